@@ -1,0 +1,336 @@
+#include "processor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    // Parameter identifiers, in the order the host sees the parameters.
+    namespace ParamID
+    {
+        constexpr const char* gain = "gain";
+        constexpr const char* peakReduction = "peakReduction";
+        constexpr const char* mode = "mode";
+        constexpr const char* meter = "meter";
+        constexpr const char* power = "power";
+    }
+
+    // One-pole smoothing coefficient for a time constant in seconds at the given rate.
+    double onePole (double timeConstantSeconds, double rate)
+    {
+        return std::exp (-1.0 / (timeConstantSeconds * rate));
+    }
+
+    // Time constants of the engine, in seconds.
+    constexpr double envelopeAttackTime = 0.0005;
+    constexpr double envelopeReleaseTime = 0.005;
+    constexpr double stageAttackTime = 0.015;
+    constexpr double fastReleaseTime = 0.035;
+    constexpr double releaseMemoryTime = 8.0;
+    constexpr double dcBlockerCornerHz = 8.0;
+    constexpr double gainRampTime = 0.03;
+    constexpr double powerRampTime = 0.02;
+
+    constexpr double attackSlewDbPerSecond = 700.0;
+
+    // Samples beyond this magnitude (some 360 dB above full scale) cannot be audio; they are
+    // clipped so that neither the oversampler's filters nor the level measurement overflow.
+    constexpr float inputLimit = 1.0e18f;
+
+    constexpr float meterFloorDb = -100.0f;
+
+    bool isOn (float rawValue) noexcept { return rawValue > 0.5f; }
+
+    /** Non-finite samples become silence and absurdly large ones are clipped, so that one
+        bad value from upstream cannot poison the filters for the rest of the session. */
+    void sanitise (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            auto* data = buffer.getWritePointer (ch, startSample);
+
+            for (int i = 0; i < numSamples; ++i)
+                data[i] = std::isfinite (data[i]) ? juce::jlimit (-inputLimit, inputLimit, data[i]) : 0.0f;
+        }
+    }
+}
+
+//==============================================================================
+KV3TProcessor::KV3TProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "PARAMS", createParameterLayout())
+{
+}
+
+KV3TProcessor::~KV3TProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout KV3TProcessor::createParameterLayout()
+{
+    const juce::NormalisableRange<float> percent { 0.0f, 100.0f, 0.1f };
+
+    return {
+        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamID::gain, 1 }, "Gain", percent, 50.0f),
+        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamID::peakReduction, 1 }, "Peak Reduction", percent, 40.0f),
+        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamID::mode, 1 }, "Mode", juce::StringArray { "Compress", "Limit" }, 0),
+        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamID::meter, 1 }, "Meter", juce::StringArray { "Output +10", "Gain Reduction", "Output +4" }, 1),
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamID::power, 1 }, "Power", true),
+    };
+}
+
+//==============================================================================
+const juce::String KV3TProcessor::getName() const { return "KV-3T"; }
+
+double KV3TProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KV3TProcessor::acceptsMidi() const { return false; }
+bool KV3TProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* KV3TProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+bool KV3TProcessor::hasEditor() const { return true; }
+
+int KV3TProcessor::getNumPrograms() { return 1; }
+int KV3TProcessor::getCurrentProgram() { return 0; }
+void KV3TProcessor::setCurrentProgram (int) {}
+
+// The VST3 wrapper publishes a one-entry program list, and hosts reject a program
+// without a name.
+const juce::String KV3TProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
+void KV3TProcessor::changeProgramName (int, const juce::String&) {}
+
+bool KV3TProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    return (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo())
+           && layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void KV3TProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto numChannels = (size_t) juce::jmax (1, getTotalNumOutputChannels());
+    preparedBlockSize = juce::jmax (1, samplesPerBlock);
+
+    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (numChannels,
+                                                                     1,
+                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                                     true,
+                                                                     true);
+    oversampling->initProcessing ((size_t) preparedBlockSize);
+
+    const auto latency = (int) std::round (oversampling->getLatencyInSamples());
+    setLatencySamples (latency);
+
+    bypassDelay.assign (numChannels, std::vector<float> ((size_t) juce::jmax (1, latency), 0.0f));
+    bypassDelayPos = 0;
+
+    oversampledRate = 2.0 * sampleRate;
+
+    envAttackCoeff = onePole (envelopeAttackTime, oversampledRate);
+    envReleaseCoeff = onePole (envelopeReleaseTime, oversampledRate);
+    stageAttackCoeff = onePole (stageAttackTime, oversampledRate);
+    fastReleaseCoeff = onePole (fastReleaseTime, oversampledRate);
+    memoryCoeff = onePole (releaseMemoryTime, oversampledRate);
+    dcBlockCoeff = onePole (1.0 / (2.0 * juce::MathConstants<double>::pi * dcBlockerCornerHz), oversampledRate);
+
+    envelope = 0.0;
+    fastStageDb = 0.0;
+    slowStageDb = 0.0;
+    releaseMemory = 0.0;
+    gainFactor = 1.0;
+    satPrev = {};
+    dcOut = {};
+
+    gainSmoother.reset (oversampledRate, gainRampTime);
+    powerSmoother.reset (oversampledRate, powerRampTime);
+}
+
+void KV3TProcessor::releaseResources() {}
+
+//==============================================================================
+void KV3TProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (oversampling == nullptr)
+        return;
+
+    // Hosts that hand over more samples than they announced get them in announced-size pieces.
+    for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
+        processOversampled (buffer, start, juce::jmin (preparedBlockSize, buffer.getNumSamples() - start));
+
+    if (buffer.getNumSamples() == 0)
+        processOversampled (buffer, 0, 0);
+
+    publishMeters (buffer);
+}
+
+void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const auto peakReduction = apvts.getRawParameterValue (ParamID::peakReduction)->load();
+    const auto mode = apvts.getRawParameterValue (ParamID::mode)->load();
+    const auto gain = apvts.getRawParameterValue (ParamID::gain)->load();
+    const auto power = apvts.getRawParameterValue (ParamID::power)->load();
+
+    gainSmoother.setTargetValue (gain);
+    powerSmoother.setTargetValue (isOn (power) ? 1.0f : 0.0f);
+
+    sanitise (buffer, startSample, numSamples);
+
+    const auto numChannels = juce::jmin ((size_t) buffer.getNumChannels(), oversampling->numChannels);
+    juce::dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), numChannels, (size_t) startSample, (size_t) numSamples);
+
+    auto upsampled = oversampling->processSamplesUp (hostBlock);
+
+    if (upsampled.getNumSamples() > 0)
+        runEngine (upsampled, (double) peakReduction, isOn (mode));
+
+    oversampling->processSamplesDown (hostBlock);
+}
+
+void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode)
+{
+    const auto numSamples = (int) block.getNumSamples();
+    const bool stereo = block.getNumChannels() >= 2;
+    auto* left = block.getChannelPointer (0);
+    auto* right = stereo ? block.getChannelPointer (1) : nullptr;
+
+    const double driveOffsetDb = limitMode ? 6.0 : 0.0;
+    const double kneeExponent = limitMode ? 14.0 : 3.0;
+    const double drive = peakReduction > 0.0 ? std::pow (10.0, (0.6 * peakReduction - 16.0 + driveOffsetDb) / 20.0) : 0.0;
+    const double maxAttackStep = attackSlewDbPerSecond / oversampledRate;
+    const double t0 = std::tanh (0.1);
+    const double saturatorNormaliser = 0.22 * (1.0 - t0 * t0);
+
+    double env = envelope, fast = fastStageDb, slow = slowStageDb, memory = releaseMemory, elementGain = gainFactor;
+    auto sat = satPrev;
+    auto dc = dcOut;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float g = gainSmoother.getNextValue();
+        const float w = powerSmoother.getNextValue();
+
+        const double x0 = left[n];
+        const double x1 = stereo ? (double) right[n] : x0;
+
+        const std::array<double, 2> a { elementGain * x0, elementGain * x1 };
+
+        // Stereo-linked peak detector on the gain-reduced signal: a feedback leveler.
+        const double d = std::max (std::abs (a[0]), std::abs (a[1])) * drive;
+        env = d + (d > env ? envAttackCoeff : envReleaseCoeff) * (env - d);
+
+        const double level = 20.0 * std::log10 (1.0 + std::pow (env, kneeExponent));
+
+        if (level > fast)
+            fast += std::min ((level - fast) * (1.0 - stageAttackCoeff), maxAttackStep);
+        else
+            fast = level + fastReleaseCoeff * (fast - level);
+
+        if (level > slow)
+            slow += std::min ((level - slow) * (1.0 - stageAttackCoeff), maxAttackStep);
+        else
+            slow = level + std::exp (-1.0 / ((0.5 + 4.5 * memory) * oversampledRate)) * (slow - level);
+
+        const double gr = 0.6 * fast + 0.4 * slow;
+        const double newElementGain = std::pow (10.0, -gr / 20.0);
+
+        const double makeUpDb = g > 50.0f ? 0.4 * (g - 50.0f) : 0.6 * g - 30.0;
+        const double makeUp = std::pow (10.0, makeUpDb / 20.0);
+
+        const double m = std::min (gr / 10.0, 1.0);
+        memory = m + memoryCoeff * (memory - m);
+
+        std::array<double, 2> y {};
+
+        for (size_t j = 0; j < 2; ++j)
+        {
+            const double s = (std::tanh (0.22 * a[j] * makeUp + 0.1) - t0) / saturatorNormaliser;
+            y[j] = s - sat[j] + dcBlockCoeff * dc[j];
+            sat[j] = s;
+            dc[j] = y[j];
+        }
+
+        left[n] = (float) (w * y[0] + (1.0 - w) * x0);
+
+        if (stereo)
+            right[n] = (float) (w * y[1] + (1.0 - w) * x1);
+
+        elementGain = newElementGain;
+    }
+
+    envelope = env;
+    fastStageDb = fast;
+    slowStageDb = slow;
+    releaseMemory = memory;
+    gainFactor = elementGain;
+    satPrev = sat;
+    dcOut = dc;
+}
+
+void KV3TProcessor::publishMeters (const juce::AudioBuffer<float>& buffer)
+{
+    const bool powered = isOn (apvts.getRawParameterValue (ParamID::power)->load());
+
+    gainReductionDb = powered ? (float) (-20.0 * std::log10 (gainFactor)) : 0.0f;
+
+    double sum = 0.0;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        sum += buffer.getRMSLevel (ch, 0, buffer.getNumSamples());
+
+    const auto average = (float) (sum / juce::jmax (1, buffer.getNumChannels()));
+    auto levelDb = meterFloorDb;
+
+    if (powered && average > 0.0f)
+        levelDb = std::isfinite (average) ? juce::jmax (20.0f * std::log10 (average), meterFloorDb)
+                                          : 20.0f * std::log10 (std::numeric_limits<float>::max());
+
+    outputLevelDb = levelDb;
+}
+
+//==============================================================================
+void KV3TProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The dry signal is delayed by the reported latency, so that switching the host's
+    // bypass does not shift the audio in time.
+    if (getLatencySamples() <= 0 || bypassDelay.empty())
+        return;
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) bypassDelay.size());
+    const auto length = (int) bypassDelay.front().size();
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    auto pos = bypassDelayPos;
+
+    for (int s = 0; s < buffer.getNumSamples(); ++s)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            std::swap (bypassDelay[(size_t) ch][(size_t) pos], channels[ch][s]);
+
+        pos = (pos + 1) % length;
+    }
+
+    bypassDelayPos = pos;
+}
+
+//==============================================================================
+void KV3TProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KV3TProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KV3TProcessor();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+//==============================================================================
+/** The KV-3T leveling amplifier: a stereo-linked feedback compressor/limiter with a
+    programme-dependent release, run at twice the host rate through a soft asymmetric
+    saturator.
+*/
+class KV3TProcessor : public juce::AudioProcessor
+{
+public:
+    KV3TProcessor();
+    ~KV3TProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+
+    /** Meter feed, published at the end of every processed block for the editor. */
+    std::atomic<float> gainReductionDb { 0.0f };  // positive dB
+    std::atomic<float> outputLevelDb { -100.0f }; // dBFS, floored at -100
+
+private:
+    friend class KV3TProcessorInspector; // white-box access for the tests
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    void processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void runEngine (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
+    void publishMeters (const juce::AudioBuffer<float>& buffer);
+
+    //==============================================================================
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    std::vector<std::vector<float>> bypassDelay;
+    int bypassDelayPos = 0;
+
+    double oversampledRate = 48000.0;
+    double envAttackCoeff = 0.0;
+    double envReleaseCoeff = 0.0;
+    double stageAttackCoeff = 0.0;
+    double fastReleaseCoeff = 0.0;
+    double memoryCoeff = 0.0;
+    double dcBlockCoeff = 0.0;
+
+    double envelope = 0.0;
+    double fastStageDb = 0.0;
+    double slowStageDb = 0.0;
+    double releaseMemory = 0.0;
+    double gainFactor = 1.0;
+    std::array<double, 2> satPrev {};
+    std::array<double, 2> dcOut {};
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gainSmoother;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> powerSmoother;
+
+    int preparedBlockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KV3TProcessor)
+};
