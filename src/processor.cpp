@@ -1,6 +1,8 @@
 #include "processor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <limits>
 
 namespace
@@ -52,6 +54,156 @@ namespace
             for (int i = 0; i < numSamples; ++i)
                 data[i] = std::isfinite (data[i]) ? juce::jlimit (-inputLimit, inputLimit, data[i]) : 0.0f;
         }
+    }
+
+    //==============================================================================
+    // Reading a saved state. Hosts hand back whatever their project files hold, so the blob
+    // is checked before the framework's XML parser, which trusts its input, sees it.
+
+    constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
+    constexpr int stateHeaderSize = 8;
+
+    // A KV-3T state is a few hundred bytes; anything far larger is not one.
+    constexpr int maxStateTextBytes = 1 << 20;
+
+    // The parser and the value tree recurse once per element level.
+    constexpr int maxElementDepth = 32;
+
+    /** Strict UTF-8 check: the parser steps over multi-byte sequences without looking, so a
+        broken sequence at the end of the text would lead it past the terminating zero. */
+    bool isValidUtf8 (const unsigned char* text, size_t length) noexcept
+    {
+        for (size_t i = 0; i < length;)
+        {
+            const auto lead = text[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            int extra = 0;
+            juce::uint32 codePoint = 0, minimum = 0;
+
+            if ((lead & 0xe0) == 0xc0)
+                extra = 1, codePoint = lead & 0x1fu, minimum = 0x80;
+            else if ((lead & 0xf0) == 0xe0)
+                extra = 2, codePoint = lead & 0x0fu, minimum = 0x800;
+            else if ((lead & 0xf8) == 0xf0)
+                extra = 3, codePoint = lead & 0x07u, minimum = 0x10000;
+            else
+                return false;
+
+            if (length - i <= (size_t) extra)
+                return false;
+
+            for (int k = 1; k <= extra; ++k)
+            {
+                const auto next = text[i + (size_t) k];
+
+                if ((next & 0xc0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (next & 0x3fu);
+            }
+
+            if (codePoint < minimum || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                return false;
+
+            i += (size_t) extra + 1;
+        }
+
+        return true;
+    }
+
+    /** True when the text holds no document type declaration (whose entity definitions the
+        parser expands without limit) and its elements nest no deeper than maxElementDepth.
+        Comments, CDATA sections and processing instructions are skipped as the parser skips
+        them; quoted attribute values are skipped too. */
+    bool hasSafeStructure (std::string_view text) noexcept
+    {
+        const auto skipPast = [&] (size_t from, std::string_view terminator) {
+            const auto end = text.find (terminator, from);
+            return end == std::string_view::npos ? text.size() : end + terminator.size();
+        };
+
+        int depth = 0;
+
+        for (size_t i = text.find ('<'); i < text.size(); i = text.find ('<', i))
+        {
+            const auto rest = text.substr (i);
+
+            if (rest.starts_with ("<!--"))
+                i = skipPast (i + 4, "-->");
+            else if (rest.starts_with ("<![CDATA["))
+                i = skipPast (i + 9, "]]>");
+            else if (rest.starts_with ("<?"))
+                i = skipPast (i + 2, "?>");
+            else if (rest.starts_with ("<!"))
+                return false;
+            else if (rest.starts_with ("</"))
+                depth = juce::jmax (0, depth - 1), ++i;
+            else
+            {
+                char quote = 0;
+                size_t end = i + 1;
+
+                for (; end < text.size(); ++end)
+                {
+                    const auto c = text[end];
+
+                    if (quote != 0)
+                        quote = c == quote ? 0 : quote;
+                    else if (c == '"' || c == '\'')
+                        quote = c;
+                    else if (c == '>')
+                        break;
+                }
+
+                const bool isEmptyElement = end < text.size() && text[end - 1] == '/';
+
+                if (! isEmptyElement && ++depth > maxElementDepth)
+                    return false;
+
+                i = end;
+            }
+        }
+
+        return true;
+    }
+
+    /** The XML document of a state blob: the magic, a 32-bit length, the text (cut at the
+        length or at the end of the data, and at a zero byte) and a terminating zero. Returns
+        nullptr for anything that is not a sound KV-3T state. */
+    std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= stateHeaderSize)
+            return nullptr;
+
+        const auto* bytes = static_cast<const unsigned char*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+            return nullptr;
+
+        const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (storedLength <= 0)
+            return nullptr;
+
+        const auto* text = bytes + stateHeaderSize;
+        const auto available = (size_t) juce::jmin (storedLength, sizeInBytes - stateHeaderSize);
+        const auto length = (size_t) (std::find (text, text + available, 0) - text);
+
+        if (length == 0 || length > (size_t) maxStateTextBytes || ! isValidUtf8 (text, length))
+            return nullptr;
+
+        const std::string_view view (reinterpret_cast<const char*> (text), length);
+
+        if (! hasSafeStructure (view))
+            return nullptr;
+
+        return juce::parseXML (juce::String::fromUTF8 (view.data(), (int) view.size()));
     }
 }
 
@@ -325,8 +477,36 @@ void KV3TProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KV3TProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = parseStateBlob (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    prepareLoadedValues (state);
+    apvts.replaceState (state);
+}
+
+// Choice parameters snap an exact half to the even index; a stored half is meant as the upper
+// one. A "value" that reads as not-a-number would leave the parameter undefined; like any
+// text that is not a number, it reads as 0.
+void KV3TProcessor::prepareLoadedValues (juce::ValueTree& state) const
+{
+    for (auto* parameter : getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        auto child = state.getChildWithProperty ("id", ranged->getParameterID());
+
+        if (! child.isValid() || ! child.hasProperty ("value"))
+            continue;
+
+        const auto value = (double) child.getProperty ("value");
+
+        if (std::isnan (value))
+            child.setProperty ("value", 0.0, nullptr);
+        else if (dynamic_cast<const juce::AudioParameterChoice*> (parameter) != nullptr && value - std::floor (value) == 0.5)
+            child.setProperty ("value", std::ceil (value), nullptr);
+    }
 }
 
 //==============================================================================

@@ -89,3 +89,169 @@ TEST (VST3Host, ProcessesABlock)
     EXPECT_NEAR (outputPeak, inputPeak, 0.2f * inputPeak);
     plugin->releaseResources();
 }
+
+namespace
+{
+    /** The latency the plug-in should report: its 2x polyphase IIR oversampler's, in whole samples. */
+    int expectedLatency()
+    {
+        juce::dsp::Oversampling<float> oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        oversampler.initProcessing (512);
+        return (int) std::lround (oversampler.getLatencyInSamples());
+    }
+
+    void setNormalised (juce::AudioPluginInstance& plugin, int index, float value)
+    {
+        auto* parameter = plugin.getParameters()[index];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
+
+    /** Runs a signal through the plug-in in blocks as a host does and returns channel 0. */
+    std::vector<float> process (juce::AudioPluginInstance& plugin, int numChannels, int numSamples, const std::function<float (int)>& signal)
+    {
+        std::vector<float> output;
+        juce::AudioBuffer<float> buffer (numChannels, 128);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < numSamples; start += 128)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+                for (int i = 0; i < 128; ++i)
+                    buffer.setSample (ch, i, signal (start + i));
+
+            plugin.processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 128);
+        }
+
+        return output;
+    }
+
+    size_t peakIndex (const std::vector<float>& samples)
+    {
+        return (size_t) (std::max_element (samples.begin(), samples.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - samples.begin());
+    }
+
+    // A short raised-cosine click, peaking at sample 302.
+    float click (int n)
+    {
+        const auto k = n - 300;
+        return k >= 0 && k < 5 ? 0.05f * (1.0f - std::cos ((float) (k + 1) * juce::MathConstants<float>::pi / 3.0f)) : 0.0f;
+    }
+}
+
+TEST (VST3Host, ReportsTheOversamplersLatency)
+{
+    auto plugin = kv3tHost::loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    plugin->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (kv3tHost::waitForLatencyReport (*plugin));
+    EXPECT_EQ (plugin->getLatencySamples(), expectedLatency());
+}
+
+TEST (VST3Host, StateSavedByTheHostRestoresIntoAnotherInstance)
+{
+    auto first = kv3tHost::loadPlugin();
+    auto second = kv3tHost::loadPlugin();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    const float normalised[] = { 0.25f, 0.813f, 1.0f, 0.0f, 0.0f };
+
+    for (int i = 0; i < 5; ++i)
+        setNormalised (*first, i, normalised[i]);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE (first->getParameters()[i]->getName (100));
+        EXPECT_FLOAT_EQ (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue());
+        EXPECT_EQ (second->getParameters()[i]->getCurrentValueAsText(), first->getParameters()[i]->getCurrentValueAsText());
+    }
+
+    EXPECT_EQ (second->getParameters()[0]->getCurrentValueAsText(), "25.0");
+    EXPECT_EQ (second->getParameters()[2]->getCurrentValueAsText(), "Limit");
+    EXPECT_EQ (second->getParameters()[3]->getCurrentValueAsText(), "Output +10");
+    EXPECT_EQ (second->getParameters()[4]->getCurrentValueAsText(), "Off");
+
+    // The component's part of the host's state starts with the plug-in's own blob: "VC2!",
+    // the length of the XML text, the text, a zero byte; the wrapper's trailer follows.
+    const auto hostState = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (hostState, nullptr);
+    auto* component = hostState->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+
+    juce::MemoryBlock stream;
+    ASSERT_TRUE (stream.fromBase64Encoding (component->getAllSubText()));
+    ASSERT_GT (stream.getSize(), 9u);
+
+    const auto* bytes = static_cast<const char*> (stream.getData());
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    ASSERT_LT (8 + length, stream.getSize());
+    EXPECT_EQ (bytes[8 + length], '\0');
+
+    const std::string text (bytes + 8, length);
+    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS><PARAM id=\"gain\" value=\"25.0\"/>", 0), 0u);
+    EXPECT_NE (text.find ("<PARAM id=\"mode\" value=\"1.0\"/>"), std::string::npos);
+    EXPECT_NE (text.find ("<PARAM id=\"power\" value=\"0.0\"/>"), std::string::npos);
+}
+
+TEST (VST3Host, HostBypassKeepsTheAudioInTime)
+{
+    auto plugin = kv3tHost::loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    setNormalised (*plugin, 1, 0.0f); // no gain reduction
+    plugin->prepareToPlay (48000.0, 128);
+    ASSERT_TRUE (kv3tHost::waitForLatencyReport (*plugin));
+
+    process (*plugin, 2, 48000, [] (int) { return 0.0f; });
+    const auto processed = process (*plugin, 2, 1024, click);
+
+    plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
+    process (*plugin, 2, 1024, [] (int) { return 0.0f; });
+    const auto bypassed = process (*plugin, 2, 1024, click);
+
+    const auto latency = (size_t) plugin->getLatencySamples();
+    EXPECT_EQ (peakIndex (bypassed), 302 + latency);
+    EXPECT_FLOAT_EQ (bypassed[302 + latency], 0.1f);
+    EXPECT_EQ (peakIndex (processed), peakIndex (bypassed));
+}
+
+TEST (VST3Host, ProcessesMonoAndStereoLayouts)
+{
+    for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+    {
+        SCOPED_TRACE (set.getDescription());
+
+        auto plugin = kv3tHost::loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (plugin->setBusesLayout (layout));
+
+        plugin->prepareToPlay (48000.0, 128);
+        const auto output = process (*plugin, set.size(), 4800, [] (int n) { return 0.1f * (float) std::sin (0.1 * n); });
+
+        float peak = 0.0f;
+        for (size_t i = 2400; i < output.size(); ++i)
+            peak = std::max (peak, std::abs (output[i]));
+
+        EXPECT_NEAR (peak, 0.1f, 0.01f);
+    }
+
+    // Mismatched layouts are refused.
+    auto plugin = kv3tHost::loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    juce::AudioProcessor::BusesLayout monoToStereo;
+    monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
+    monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (plugin->setBusesLayout (monoToStereo));
+}
