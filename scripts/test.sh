@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Builds KV-3T and runs the whole test suite through CTest.
+# Builds KV-3T and runs the whole test suite through CTest: first the normal Release build,
+# then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which also runs the
+# state fuzzer for a minute. "--quick" runs the first part only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 scripts/build.sh
-
 ctest --test-dir build --output-on-failure --timeout 600
+
+if [ "${1:-}" = "--quick" ]; then
+    exit 0
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKV3T_SANITIZE=address,undefined -DKV3T_BUILD_FUZZERS=ON
+cmake --build build-asan --parallel "$(nproc)"
+UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure --timeout 900

@@ -64,10 +64,10 @@ namespace
     constexpr int stateHeaderSize = 8;
 
     // A KV-3T state is a few hundred bytes; anything far larger is not one.
-    constexpr int maxStateTextBytes = 1 << 20;
+    constexpr int maxStateTextBytes = 1 << 16;
 
-    // The parser and the value tree recurse once per element level.
-    constexpr int maxElementDepth = 32;
+    // A KV-3T state has six elements; far more means it is not one.
+    constexpr int maxElements = 256;
 
     /** Strict UTF-8 check: the parser steps over multi-byte sequences without looking, so a
         broken sequence at the end of the text would lead it past the terminating zero. */
@@ -117,60 +117,46 @@ namespace
         return true;
     }
 
-    /** True when the text holds no document type declaration (whose entity definitions the
-        parser expands without limit) and its elements nest no deeper than maxElementDepth.
-        Comments, CDATA sections and processing instructions are skipped as the parser skips
-        them; quoted attribute values are skipped too. */
+    /** A state is plain XML as the framework writes it: an XML declaration, then elements with
+        attributes and text. Anything else is refused: document type declarations, whose
+        entities the parser expands without limit, and comments, CDATA sections and processing
+        instructions, among which the parser can loop forever. Every element level the parser
+        and the value tree recurse into starts at a '<' of the text, so limiting the count of
+        '<' limits both the nesting and the size of the tree, however malformed the text. */
     bool hasSafeStructure (std::string_view text) noexcept
     {
-        const auto skipPast = [&] (size_t from, std::string_view terminator) {
-            const auto end = text.find (terminator, from);
-            return end == std::string_view::npos ? text.size() : end + terminator.size();
-        };
+        if (text.starts_with ("<?xml"))
+            if (const auto end = text.find ("?>"); end != std::string_view::npos)
+                text.remove_prefix (end + 2);
 
-        int depth = 0;
+        int elements = 0;
 
-        for (size_t i = text.find ('<'); i < text.size(); i = text.find ('<', i))
+        for (auto i = text.find ('<'); i != std::string_view::npos; i = text.find ('<', i + 1))
         {
-            const auto rest = text.substr (i);
+            const auto next = i + 1 < text.size() ? text[i + 1] : '\0';
 
-            if (rest.starts_with ("<!--"))
-                i = skipPast (i + 4, "-->");
-            else if (rest.starts_with ("<![CDATA["))
-                i = skipPast (i + 9, "]]>");
-            else if (rest.starts_with ("<?"))
-                i = skipPast (i + 2, "?>");
-            else if (rest.starts_with ("<!"))
+            if (next == '!' || next == '?' || ++elements > maxElements)
                 return false;
-            else if (rest.starts_with ("</"))
-                depth = juce::jmax (0, depth - 1), ++i;
-            else
-            {
-                char quote = 0;
-                size_t end = i + 1;
-
-                for (; end < text.size(); ++end)
-                {
-                    const auto c = text[end];
-
-                    if (quote != 0)
-                        quote = c == quote ? 0 : quote;
-                    else if (c == '"' || c == '\'')
-                        quote = c;
-                    else if (c == '>')
-                        break;
-                }
-
-                const bool isEmptyElement = end < text.size() && text[end - 1] == '/';
-
-                if (! isEmptyElement && ++depth > maxElementDepth)
-                    return false;
-
-                i = end;
-            }
         }
 
         return true;
+    }
+
+    /** The value tree of a loaded document: each attribute becomes a property holding its text
+        (an attribute given twice keeps its last value, as the framework's XML writer would
+        write it back), each child element a child tree. */
+    juce::ValueTree treeFromXml (const juce::XmlElement& xml)
+    {
+        juce::ValueTree tree (xml.getTagName());
+
+        for (int i = 0; i < xml.getNumAttributes(); ++i)
+            tree.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
+
+        for (auto* child : xml.getChildIterator())
+            if (! child->isTextElement())
+                tree.appendChild (treeFromXml (*child), nullptr);
+
+        return tree;
     }
 
     /** The XML document of a state blob: the magic, a 32-bit length, the text (cut at the
@@ -482,29 +468,29 @@ void KV3TProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    auto state = juce::ValueTree::fromXml (*xml);
+    auto state = treeFromXml (*xml);
     prepareLoadedValues (state);
     apvts.replaceState (state);
 }
 
-// Choice parameters snap an exact half to the even index; a stored half is meant as the upper
-// one. A "value" that reads as not-a-number would leave the parameter undefined; like any
-// text that is not a number, it reads as 0.
-void KV3TProcessor::prepareLoadedValues (juce::ValueTree& state) const
+// Every child that names a parameter sets it in turn when the tree is replaced. Choice
+// parameters snap an exact half to the even index, but a stored half is meant as the upper
+// one; and a "value" that reads as not-a-number would leave the parameter undefined, so like
+// any text that is not a number it reads as 0.
+void KV3TProcessor::prepareLoadedValues (juce::ValueTree& state)
 {
-    for (auto* parameter : getParameters())
+    for (auto child : state)
     {
-        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
-        auto child = state.getChildWithProperty ("id", ranged->getParameterID());
+        auto* parameter = apvts.getParameter (child.getProperty ("id").toString());
 
-        if (! child.isValid() || ! child.hasProperty ("value"))
+        if (parameter == nullptr || ! child.hasProperty ("value"))
             continue;
 
         const auto value = (double) child.getProperty ("value");
 
         if (std::isnan (value))
             child.setProperty ("value", 0.0, nullptr);
-        else if (dynamic_cast<const juce::AudioParameterChoice*> (parameter) != nullptr && value - std::floor (value) == 0.5)
+        else if (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr && value - std::floor (value) == 0.5)
             child.setProperty ("value", std::ceil (value), nullptr);
     }
 }

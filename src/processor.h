@@ -63,7 +63,7 @@ private:
     void processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void runEngine (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
     void publishMeters (const juce::AudioBuffer<float>& buffer);
-    void prepareLoadedValues (juce::ValueTree& state) const;
+    void prepareLoadedValues (juce::ValueTree& state);
 
     //==============================================================================
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;

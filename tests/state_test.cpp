@@ -196,9 +196,14 @@ TEST (State, DamagedBlobsAreIgnored)
     for (int i = 0; i < 100000; ++i)
         nested += "<a>";
 
-    std::string deepButQuoted = declaration;
+    std::string deepBehindMalformedTags = declaration + "<a x=y\"";
     for (int i = 0; i < 100000; ++i)
-        deepButQuoted += "<a x=\"/>\"><?pi </?>";
+        deepBehindMalformedTags += "<a x=\"/>\">";
+
+    std::string manyElements = declaration + "<PARAMS>";
+    for (int i = 0; i < 300; ++i)
+        manyElements += "<PARAM id=\"gain\" value=\"10.0\"/>";
+    manyElements += "</PARAMS>";
 
     const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE PARAMS [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
                                "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
@@ -226,10 +231,14 @@ TEST (State, DamagedBlobsAreIgnored)
         { "truncated UTF-8 sequence", blob (valid + "\xf0\x9f") },
         { "UTF-8 surrogate", blob (document ("PARAMS", { { "gain", "\xed\xa0\x80" } })) },
         { "deeply nested", blob (nested) },
-        { "deeply nested behind quotes and instructions", blob (deepButQuoted) },
+        { "deeply nested behind malformed tags", blob (deepBehindMalformedTags) },
+        { "too many elements", blob (manyElements) },
         { "huge", blob (valid + std::string (2 << 20, ' ')) },
         { "entity expansion", blob (laughs) },
         { "self-referencing entity", blob (selfReference) },
+        { "comment, instruction and text", blob (declaration + "<PARAMS><!-- note --><?pi x?> x?><PARAM id=\"gain\" value=\"10\"/></PARAMS>") },
+        { "comment", blob (declaration + "<PARAMS><!-- note --><PARAM id=\"gain\" value=\"10\"/></PARAMS>") },
+        { "CDATA", blob (declaration + "<PARAMS><![CDATA[x]]><PARAM id=\"gain\" value=\"10\"/></PARAMS>") },
     };
 
     KV3TProcessor reference;
@@ -250,6 +259,35 @@ TEST (State, DamagedBlobsAreIgnored)
     moveAwayFromDefaults (processor);
     processor.setStateInformation (nullptr, 228);
     EXPECT_EQ (values (processor), unchanged);
+}
+
+// A repeated attribute resolves to its last value, both for the parameter and for what a
+// later save writes, so that a saved state always holds the values the parameters have.
+TEST (State, RepeatedAttributeKeepsItsLastValue)
+{
+    KV3TProcessor processor;
+    const auto text = declaration + "<PARAMS><PARAM id=\"gain\" value=\"71.3\" value=\"37.5\"/></PARAMS>";
+    load (processor, toBlock (blob (text)));
+    EXPECT_FLOAT_EQ (rawValue (processor, "gain"), 37.5f);
+
+    KV3TProcessor reloaded;
+    load (reloaded, save (processor));
+    EXPECT_EQ (values (reloaded), values (processor));
+}
+
+// A parameter named by more than one child is set by each in turn; every one of them is
+// read with the same care.
+TEST (State, RepeatedParameterChildrenStayLegal)
+{
+    KV3TProcessor processor;
+    const auto text = document ("PARAMS", { { "power", "1.0" }, { "mode", "0.5" }, { "power", "nan" }, { "mode", "0.5" } });
+    load (processor, toBlock (blob (text)));
+    EXPECT_EQ (rawValue (processor, "power"), 0.0f);
+    EXPECT_EQ (rawValue (processor, "mode"), 1.0f);
+
+    KV3TProcessor reloaded;
+    load (reloaded, save (processor));
+    EXPECT_EQ (values (reloaded), values (processor));
 }
 
 TEST (State, LengthBeyondTheDataReadsToTheEnd)
