@@ -1,5 +1,7 @@
 #include "processor.h"
 
+#include "PluginEditor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -224,7 +226,7 @@ double KV3TProcessor::getTailLengthSeconds() const { return 0.0; }
 bool KV3TProcessor::acceptsMidi() const { return false; }
 bool KV3TProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* KV3TProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* KV3TProcessor::createEditor() { return new KV3TEditor (*this); }
 bool KV3TProcessor::hasEditor() const { return true; }
 
 int KV3TProcessor::getNumPrograms() { return 1; }

@@ -1,0 +1,787 @@
+#include "PluginEditor.h"
+#include "PanelDrawing.h"
+
+#include "KV3TFonts.h"
+
+#include <cmath>
+
+namespace
+{
+    //==============================================================================
+    const juce::Colour kPanel { 0xffa9abad };
+    const juce::Colour kInk { 0xff1b1b1c };
+    const juce::Colour kRed { 0xff9e1622 };
+    const juce::Colour kFace { 0xfff3e2bf };
+
+    const juce::Rectangle<float> kMeterFrame { 432.0f, 88.0f, 256.0f, 156.0f };
+    const juce::Rectangle<float> kFaceRect { 456.0f, 104.0f, 208.0f, 116.0f };
+
+    constexpr int editorWidth = 1120;
+    constexpr int editorHeight = 330;
+
+    const juce::Rectangle<float> powerLampSocket { 555.0f, 257.0f, 10.0f, 10.0f };
+    const juce::Rectangle<float> powerLampDot { 557.0f, 259.0f, 6.0f, 6.0f };
+    const juce::Rectangle<int> powerLampArea { 550, 252, 20, 20 };
+    const juce::Colour lampOrange { 0xffff5a2a };
+
+    constexpr float pi = juce::MathConstants<float>::pi;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    /** The point at radius r from (cx, cy) in the direction of angle, measured clockwise from
+        straight up. */
+    juce::Point<float> pointAt (float cx, float cy, float radius, float angle)
+    {
+        return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
+    }
+
+    //==============================================================================
+    /** Printed lettering: a light copy 0.8 px lower, then the ink, in the current font. */
+    void drawEngravedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification, juce::Colour ink)
+    {
+        g.setColour (juce::Colour (0x47ffffff));
+        g.drawText (text, box.translated (0.0f, 0.8f), justification, true);
+        g.setColour (ink);
+        g.drawText (text, box, justification, true);
+    }
+
+    /** Strokes an engraved path: a light copy 0.8 px lower, then the ink. */
+    void strokeEngravedPath (juce::Graphics& g, const juce::Path& path, float thickness, juce::Colour light, juce::Colour ink)
+    {
+        const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        g.setColour (light);
+        g.strokePath (path, stroke, juce::AffineTransform::translation (0.0f, 0.8f));
+        g.setColour (ink);
+        g.strokePath (path, stroke);
+    }
+}
+
+//==============================================================================
+namespace PanelDrawing
+{
+    namespace
+    {
+        // The panel asks for "Futura" and "Helvetica Neue", which most systems lack; their
+        // fallbacks would change the lettering's widths and weights. These embedded faces stand
+        // in for them everywhere (resources/fonts/README.md says which and why). They are made
+        // from memory for this plug-in's drawing alone; nothing is registered with the system.
+        struct EmbeddedFace
+        {
+            const char* family;
+            const char* style;
+            const char* data;
+            int size;
+        };
+
+        const EmbeddedFace embeddedFaces[] = {
+            { "Futura", "Medium", KV3TFonts::JostMedium_ttf, KV3TFonts::JostMedium_ttfSize },
+            { "Futura", "Bold", KV3TFonts::JostBold_ttf, KV3TFonts::JostBold_ttfSize },
+            { "Futura", "Condensed ExtraBold", KV3TFonts::BarlowCondensedExtraBold_ttf, KV3TFonts::BarlowCondensedExtraBold_ttfSize },
+            { "Helvetica Neue", "Regular", KV3TFonts::TeXGyreHerosRegular_otf, KV3TFonts::TeXGyreHerosRegular_otfSize },
+            { "Helvetica Neue", "Bold", KV3TFonts::TeXGyreHerosBold_otf, KV3TFonts::TeXGyreHerosBold_otfSize },
+        };
+
+        juce::Typeface::Ptr embeddedTypeface (const juce::String& family, const juce::String& style)
+        {
+            static const auto typefaces = [] {
+                std::vector<juce::Typeface::Ptr> result;
+
+                for (const auto& face : embeddedFaces)
+                    result.push_back (juce::Typeface::createSystemTypefaceFor (face.data, (size_t) face.size));
+
+                return result;
+            }();
+
+            for (size_t i = 0; i < std::size (embeddedFaces); ++i)
+                if (family == embeddedFaces[i].family && style == embeddedFaces[i].style)
+                    return typefaces[i];
+
+            return nullptr;
+        }
+    }
+
+    juce::Font panelFont (const juce::String& family, const juce::String& style, float height)
+    {
+        if (auto typeface = embeddedTypeface (family, style))
+            return juce::Font (typeface).withHeight (height);
+
+        return { family, style, height };
+    }
+
+    juce::Font font (float size, bool bold)
+    {
+        return panelFont ("Helvetica Neue", bold ? "Bold" : "Regular", size);
+    }
+
+    void drawShearedText (juce::Graphics& g, const juce::String& text, juce::Font font, float x, float y, float shear)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, 1.0e10f, false);
+
+        juce::Path outlines;
+
+        for (const auto& glyph : glyphs)
+            glyph.createPath (outlines);
+
+        g.fillPath (outlines, juce::AffineTransform (1.0f, -shear, x, 0.0f, 1.0f, y));
+    }
+
+    //==============================================================================
+    void brushedMetal (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, juce::Random& rng, float density)
+    {
+        juce::Graphics::ScopedSaveState savedState (g);
+        g.reduceClipRegion (area.toNearestInt());
+
+        g.setColour (base);
+        g.fillRect (area);
+
+        const auto numLines = (int) (area.getWidth() * area.getHeight() / 9.0f * density);
+
+        for (int i = 0; i < numLines; ++i)
+        {
+            const auto y0 = area.getY() + rng.nextFloat() * area.getHeight();
+            const auto x0 = area.getX() - 40.0f + rng.nextFloat() * (area.getWidth() + 40.0f);
+            const auto lengthDraw = rng.nextFloat();
+            const auto length = 8.0f + 260.0f * lengthDraw * lengthDraw;
+            const auto light = rng.nextBool();
+            const auto alpha = 0.015f + 0.05f * rng.nextFloat();
+            g.setColour ((light ? juce::Colours::white : juce::Colours::black).withAlpha (alpha));
+            const auto y1 = y0 + (rng.nextFloat() - 0.5f) * 0.6f;
+            const auto thickness = 0.5f + 0.4f * rng.nextFloat();
+            g.drawLine (x0, y0, x0 + length, y1, thickness);
+        }
+
+        for (int band = 0; band < 6; ++band)
+        {
+            const auto bandY = area.getY() + rng.nextFloat() * area.getHeight();
+            const auto bandHeight = 4.0f + 22.0f * rng.nextFloat();
+            const auto light = rng.nextBool();
+            const auto alpha = 0.02f + 0.02f * rng.nextFloat();
+            g.setColour ((light ? juce::Colours::white : juce::Colours::black).withAlpha (alpha));
+            g.fillRect (area.getX(), bandY, area.getWidth(), bandHeight);
+        }
+    }
+
+    void screw (juce::Graphics& g, float x, float y, float angle)
+    {
+        juce::Path head;
+        head.addEllipse (x - 6.0f, y - 6.0f, 12.0f, 12.0f);
+        juce::DropShadow (juce::Colour (0x73000000), 3, { 1, 2 }).drawForPath (g, head);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff6f6f6), x - 4.0f, y - 4.0f, juce::Colour (0xff7d8083), x + 5.0f, y + 5.0f, false));
+        g.fillEllipse (x - 6.0f, y - 6.0f, 12.0f, 12.0f);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffa9acaf), x - 3.0f, y - 3.0f, juce::Colour (0xffe8e8e8), x + 3.0f, y + 3.0f, false));
+        g.fillEllipse (x - 4.2f, y - 4.2f, 8.4f, 8.4f);
+
+        g.setColour (juce::Colour (0xff55585c));
+        juce::Path slot;
+        slot.addRectangle (-5.0f, -0.8f, 10.0f, 1.6f);
+        g.fillPath (slot, juce::AffineTransform::rotation (angle).translated (x, y));
+        g.fillPath (slot, juce::AffineTransform::rotation (angle + juce::MathConstants<float>::halfPi).translated (x, y));
+    }
+
+    // Linear in amplitude: 0 dB lies at 0.7077 and the right stop a little above +3 dB.
+    float meterPositionForAmplitude (float amplitude) { return juce::jmin (1.0f, amplitude / 1.413f); }
+    float meterPositionForLevel (float decibels) { return meterPositionForAmplitude (std::pow (10.0f, decibels / 20.0f)); }
+    float meterAngle (float position) { return position * 1.48f - 0.74f; }
+}
+
+using namespace PanelDrawing;
+
+//==============================================================================
+RackKnobLookAndFeel::~RackKnobLookAndFeel() = default;
+
+void RackKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
+{
+    const auto s = (float) juce::jmin (width, height) - 4.0f;
+
+    if (s <= 0.0f)
+        return;
+
+    const auto left = (float) x + ((float) width - s) / 2.0f;
+    const auto top = (float) y + ((float) height - s) / 2.0f;
+    const auto cx = left + s / 2.0f;
+    const auto cy = top + s / 2.0f;
+    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
+
+    // Body, lighter at the top.
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2e2e30), cx, top, juce::Colour (0xff050505), cx, top + s, false));
+    g.fillEllipse (left, top, s, s);
+
+    // Knurled skirt: the ridges turn with the knob, the light from the upper left stays.
+    for (int i = 0; i < 48; ++i)
+    {
+        const auto theta = angle + (float) i * twoPi / 48.0f;
+        const auto t = 0.5f + 0.5f * std::cos (theta + pi / 4.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.04f + 0.16f * t * t));
+        g.drawLine ({ pointAt (cx, cy, 0.39f * s, theta), pointAt (cx, cy, 0.495f * s, theta) }, 1.3f);
+    }
+
+    g.setColour (juce::Colour (0x99000000));
+    g.drawEllipse (left + 0.5f, top + 0.5f, juce::jmax (s - 1.0f, 0.0f), juce::jmax (s - 1.0f, 0.0f), 1.0f);
+
+    // Domed cap with a soft highlight.
+    const auto inset = 0.12f * s;
+    const auto d = juce::jmax (s - 2.0f * inset, 0.0f);
+    const juce::Rectangle<float> cap (left + inset, top + inset, d, d);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff47474a), cap.getX() + 0.3f * d, cap.getY() + 0.25f * d, juce::Colour (0xff0a0a0b), cap.getRight(), cap.getBottom(), true));
+    g.fillEllipse (cap);
+
+    g.setColour (juce::Colour (0x80000000));
+    g.drawEllipse (cap, 1.0f);
+
+    const juce::Point<float> highlightCentre (cap.getX() + 0.36f * d, cap.getY() + 0.24f * d);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x52ffffff), highlightCentre, juce::Colour (0x00ffffff), highlightCentre.translated (0.21f * d, 0.0f), true));
+    g.fillEllipse (juce::Rectangle<float> (0.42f * d, 0.22f * d).withCentre (highlightCentre));
+
+    // Pointer bar with its shadow.
+    juce::Path pointer;
+    pointer.addRoundedRectangle (-1.7f, -0.49f * s, 3.4f, 0.36f * s, 1.5f, 1.5f, true, true, true, true);
+
+    g.setColour (juce::Colour (0x59000000));
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx + 0.6f, cy + 0.8f));
+    g.setColour (juce::Colour (0xfff4f4f0));
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
+}
+
+//==============================================================================
+ToggleSwitch::ToggleSwitch()
+    : juce::Button ({})
+{
+    setClickingTogglesState (true);
+}
+
+ToggleSwitch::~ToggleSwitch() = default;
+
+void ToggleSwitch::paintButton (juce::Graphics& g, bool, bool)
+{
+    const auto cx = (float) getWidth() / 2.0f;
+    const auto cy = (float) getHeight() / 2.0f;
+
+    // Hexagonal nut, corners left and right.
+    juce::Path nut;
+    nut.startNewSubPath (cx + 10.0f, cy);
+    nut.lineTo (cx + 5.0f, cy + 8.660254f);
+    nut.lineTo (cx - 5.0f, cy + 8.660254f);
+    nut.lineTo (cx - 10.0f, cy);
+    nut.lineTo (cx - 5.0f, cy - 8.660254f);
+    nut.lineTo (cx + 5.0f, cy - 8.660254f);
+    nut.closeSubPath();
+
+    g.setColour (juce::Colour (0x4c000000));
+    g.fillPath (nut, juce::AffineTransform::translation (1.5f, 2.5f));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff4f4f4), cx - 8.0f, cy - 8.0f, juce::Colour (0xff7d8083), cx + 8.0f, cy + 8.0f, false));
+    g.fillPath (nut);
+
+    g.setColour (juce::Colour (0xff3a3a3a));
+    g.fillEllipse (cx - 4.5f, cy - 4.5f, 9.0f, 9.0f);
+
+    // Bat-handle lever, widening towards its ball tip.
+    const auto tipY = getToggleState() ? cy - 22.0f : cy + 22.0f;
+
+    juce::Path lever;
+    lever.startNewSubPath (cx - 2.6f, cy);
+    lever.lineTo (cx - 4.2f, tipY);
+    lever.lineTo (cx + 4.2f, tipY);
+    lever.lineTo (cx + 2.6f, cy);
+    lever.closeSubPath();
+
+    g.setColour (juce::Colour (0x4c000000));
+    g.fillPath (lever, juce::AffineTransform::translation (2.0f, 2.0f));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8d9093), cx - 4.0f, 0.0f, juce::Colour (0xfff7f7f7), cx + 1.0f, 0.0f, false));
+    g.fillPath (lever);
+
+    g.setColour (juce::Colour (0xffe9e9e9));
+    g.fillEllipse (cx - 4.6f, tipY - 4.6f, 9.2f, 9.2f);
+}
+
+//==============================================================================
+KV3TEditor::KV3TEditor (KV3TProcessor& p)
+    : AudioProcessorEditor (&p)
+    , processorRef (p)
+{
+    for (auto* knob : { &gainKnob, &peakReductionKnob, &meterSelector })
+    {
+        knob->setLookAndFeel (&knobLookAndFeel);
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        addAndMakeVisible (*knob);
+    }
+
+    gainKnob.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
+    peakReductionKnob.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
+    gainKnob.setDoubleClickReturnValue (true, 50.0);
+    peakReductionKnob.setDoubleClickReturnValue (true, 40.0);
+    meterSelector.setRotaryParameters (5.0f * pi / 3.0f, 7.0f * pi / 3.0f, true);
+
+    addAndMakeVisible (modeSwitch);
+    addAndMakeVisible (powerSwitch);
+
+    modeSwitch.setTooltip ("LIMIT / COMPRESS");
+    powerSwitch.setTooltip ("POWER");
+
+    auto& apvts = processorRef.apvts;
+    gainAttachment = std::make_unique<SliderAttachment> (apvts, "gain", gainKnob);
+    peakReductionAttachment = std::make_unique<SliderAttachment> (apvts, "peakReduction", peakReductionKnob);
+    meterAttachment = std::make_unique<SliderAttachment> (apvts, "meter", meterSelector);
+    modeAttachment = std::make_unique<ButtonAttachment> (apvts, "mode", modeSwitch);
+    powerAttachment = std::make_unique<ButtonAttachment> (apvts, "power", powerSwitch);
+
+    setSize (editorWidth, editorHeight);
+    renderBackground();
+    startTimerHz (60);
+}
+
+KV3TEditor::~KV3TEditor()
+{
+    for (auto* knob : { &gainKnob, &peakReductionKnob, &meterSelector })
+        knob->setLookAndFeel (nullptr);
+}
+
+void KV3TEditor::resized()
+{
+    gainKnob.setBounds (288, 170, 84, 84);
+    peakReductionKnob.setBounds (748, 170, 84, 84);
+    meterSelector.setBounds (948, 121, 54, 54);
+    modeSwitch.setBounds (158, 182, 34, 64);
+    powerSwitch.setBounds (958, 218, 34, 64);
+}
+
+void KV3TEditor::paint (juce::Graphics& g)
+{
+    if (background.isValid())
+        g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    drawMeter (g);
+
+    g.setColour (juce::Colour (0xff1a1a1a));
+    g.fillEllipse (powerLampSocket);
+
+    if (lampLevel > 0.02f)
+    {
+        g.setColour (lampOrange.withAlpha (lampLevel * 0.8f));
+        g.fillEllipse (powerLampDot);
+    }
+}
+
+//==============================================================================
+void KV3TEditor::timerCallback()
+{
+    auto& apvts = processorRef.apvts;
+    const auto meterIndex = (int) std::lround (apvts.getRawParameterValue ("meter")->load());
+    const auto powered = apvts.getRawParameterValue ("power")->load() > 0.5f;
+
+    auto needleTarget = 0.0f;
+    auto lampTarget = 0.0f;
+
+    if (powered)
+    {
+        // The output scales read 0 dB at -12 dBFS ("+10") or -18 dBFS ("+4").
+        const auto decibels = meterIndex == 1   ? -processorRef.gainReductionDb.load()
+                              : meterIndex == 2 ? processorRef.outputLevelDb.load() + 18.0f
+                                                : processorRef.outputLevelDb.load() + 12.0f;
+        needleTarget = meterPositionForLevel (decibels);
+        lampTarget = 1.0f;
+    }
+
+    // A moving coil: a damped spring of 2.1 Hz with damping ratio 0.78, stepped once per
+    // tick (semi-implicit Euler); the lamp follows a one-pole smoother of about 130 ms.
+    constexpr auto dt = 1.0f / 60.0f;
+    constexpr auto omega = twoPi * 2.1f;
+    constexpr auto stiffness = omega * omega;
+    constexpr auto damping = 2.0f * 0.78f * omega;
+
+    const auto acceleration = stiffness * (needleTarget - needlePosition) - damping * needleVelocity;
+    needleVelocity += acceleration * dt;
+    lampLevel += (lampTarget - lampLevel) * 0.12f;
+    needlePosition = juce::jlimit (-0.02f, 1.05f, needlePosition + needleVelocity * dt);
+
+    repaint (kMeterFrame.toNearestInt().expanded (4));
+    repaint (powerLampArea);
+}
+
+//==============================================================================
+void KV3TEditor::drawMeter (juce::Graphics& g)
+{
+    const auto x0 = kFaceRect.getX(), y0 = kFaceRect.getY();
+    const auto w = kFaceRect.getWidth(), h = kFaceRect.getHeight();
+    const auto x1 = kFaceRect.getRight(), y1 = kFaceRect.getBottom();
+    const auto cx = kFaceRect.getCentreX();
+    const juce::Point<float> pivot (cx, y1 + 52.0f);
+    const auto onDial = [&] (float radius, float angle) { return pointAt (pivot.x, pivot.y, radius, angle); };
+
+    // Face, lit from below by the lamp.
+    const auto centreColour = kFace.brighter (0.18f * lampLevel);
+    const auto edgeColour = kFace.darker (0.45f - 0.25f * lampLevel).withMultipliedSaturation (0.9f);
+    g.setGradientFill (juce::ColourGradient (centreColour, cx, y1 + 10.0f, edgeColour, cx, y0 - 40.0f, true));
+    g.fillRect (kFaceRect);
+
+    {
+        juce::Graphics::ScopedSaveState faceClip (g);
+        g.reduceClipRegion (kFaceRect.toNearestInt());
+
+        const auto zeroDbAngle = meterAngle (meterPositionForLevel (0.0f));
+        const juce::PathStrokeType thinStroke (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        const juce::PathStrokeType redZoneStroke (4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+
+        juce::Path scaleArc;
+        scaleArc.addCentredArc (pivot.x, pivot.y, 124.0f, 124.0f, 0.0f, meterAngle (0.0f), zeroDbAngle, true);
+        g.setColour (kInk);
+        g.strokePath (scaleArc, thinStroke);
+
+        juce::Path redZone;
+        redZone.addCentredArc (pivot.x, pivot.y, 124.0f, 124.0f, 0.0f, zeroDbAngle, meterAngle (1.0f), true);
+        g.setColour (kRed);
+        g.strokePath (redZone, redZoneStroke);
+
+        // dB scale.
+        g.setFont (font (10.0f, true));
+
+        for (int decibels : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
+        {
+            const auto angle = meterAngle (meterPositionForLevel ((float) decibels));
+            g.setColour (decibels > 0 ? kRed : kInk);
+            g.drawLine ({ onDial (124.0f, angle), onDial (131.0f, angle) }, 1.3f);
+
+            const auto numeral = decibels > 0 ? "+" + juce::String (decibels) : juce::String (decibels);
+            g.drawText (numeral, juce::Rectangle<float> (24.0f, 12.0f).withPosition (onDial (139.0f, angle) - juce::Point<float> (12.0f, 6.0f)), juce::Justification::centred, true);
+        }
+
+        // Percentage scale, by amplitude: 100 % lies on 0 dB.
+        g.setColour (kInk);
+        g.setFont (font (7.5f, false));
+
+        for (int percent = 0; percent <= 100; percent += 20)
+        {
+            const auto angle = meterAngle (meterPositionForAmplitude ((float) percent / 100.0f));
+            g.fillEllipse (juce::Rectangle<float> (2.6f, 2.6f).withPosition (onDial (118.0f, angle) - juce::Point<float> (1.3f, 1.3f)));
+            g.drawText (juce::String (percent), juce::Rectangle<float> (20.0f, 10.0f).withPosition (onDial (109.0f, angle) - juce::Point<float> (10.0f, 5.0f)), juce::Justification::centred, true);
+        }
+
+        g.setFont (font (11.0f, true));
+        g.setColour (kInk);
+        g.drawText ("VU", juce::Rectangle<float> (x0 + 6.0f, y0 + 30.0f, 24.0f, 12.0f), juce::Justification::centredLeft, true);
+        g.setColour (kRed);
+        g.drawText ("VU", juce::Rectangle<float> (x1 - 30.0f, y0 + 30.0f, 24.0f, 12.0f), juce::Justification::centredRight, true);
+
+        g.setColour (kInk);
+        g.setFont (panelFont ("Futura", "Medium", 7.5f).withExtraKerningFactor (0.1f));
+        g.drawText ("VU LEVEL INDICATOR", juce::Rectangle<float> (cx - 60.0f, y0 + 3.0f, 120.0f, 10.0f), juce::Justification::centred, true);
+
+        drawShearedText (g, "KV-3T", panelFont ("Futura", "Condensed ExtraBold", 15.0f), cx - 20.0f, y1 - 30.0f, 0.18f);
+
+        // Needle and its shadow; the pivot lies below the face.
+        const auto needleAngle = meterAngle (needlePosition);
+        const auto tip = onDial (134.0f, needleAngle);
+        g.setColour (juce::Colour (0x2e000000));
+        g.drawLine ({ pivot + juce::Point<float> (3.0f, 2.0f), tip + juce::Point<float> (3.0f, 2.0f) }, 1.6f);
+        g.setColour (juce::Colour (0xff141414));
+        g.drawLine ({ pivot, tip }, 1.4f);
+
+        // Inner shadows of the window.
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x61000000), 0.0f, y0, juce::Colour (0x00000000), 0.0f, y0 + 16.0f, false));
+        g.fillRect (x0, y0, w, 16.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x38000000), x0, 0.0f, juce::Colour (0x00000000), x0 + 10.0f, 0.0f, false));
+        g.fillRect (x0, y0, 10.0f, h);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x38000000), x1, 0.0f, juce::Colour (0x00000000), x1 - 10.0f, 0.0f, false));
+        g.fillRect (x1 - 10.0f, y0, 10.0f, h);
+    }
+
+    // Glass: a reflection in the upper left and four faint streaks.
+    juce::Path reflection;
+    reflection.startNewSubPath (x0, y0);
+    reflection.lineTo (x0 + 0.62f * w, y0);
+    reflection.quadraticTo (x0 + 0.35f * w, y0 + 0.35f * h, x0, y0 + 0.55f * h);
+    reflection.closeSubPath();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x33ffffff), x0, y0, juce::Colour (0x00ffffff), x0 + 0.4f * w, y0 + 0.4f * h, false));
+    g.fillPath (reflection);
+
+    g.setColour (juce::Colour (0x17ffffff));
+
+    for (auto f : { 0.52f, 0.59f, 0.66f, 0.73f })
+    {
+        const auto sx = x0 + f * w;
+        juce::Path streak;
+        streak.startNewSubPath (sx, y1);
+        streak.lineTo (sx + 9.0f, y1);
+        streak.lineTo (sx + 34.0f, y0 + 0.55f * h);
+        streak.lineTo (sx + 25.0f, y0 + 0.55f * h);
+        streak.closeSubPath();
+        g.fillPath (streak);
+    }
+
+    g.setColour (juce::Colour (0x40ffffff));
+    g.drawLine (x0 + 1.0f, y1 - 0.5f, x1 - 1.0f, y1 - 0.5f, 1.0f);
+
+    g.setColour (juce::Colour (0x66000000));
+    g.drawRect (kFaceRect, 1.0f);
+}
+
+//==============================================================================
+void KV3TEditor::renderBackground()
+{
+    background = juce::Image (juce::Image::ARGB, editorWidth * 2, editorHeight * 2, true);
+    juce::Graphics g (background);
+    g.addTransform (juce::AffineTransform::scale (2.0f));
+    juce::Random rng (2);
+
+    const juce::Rectangle<float> panel (46.0f, 4.0f, 1028.0f, 300.0f);
+    const auto white = [] (float alpha) { return juce::Colours::white.withAlpha (alpha); };
+    const auto black = [] (float alpha) { return juce::Colours::black.withAlpha (alpha); };
+    const auto verticalGradient = [] (juce::Colour top, float topY, juce::Colour bottom, float bottomY) {
+        return juce::ColourGradient (top, 0.0f, topY, bottom, 0.0f, bottomY, false);
+    };
+
+    // Base, showing only in the gaps.
+    g.fillAll (juce::Colour (0xff121213));
+
+    // Rack ears with their mounting slots.
+    for (auto earX : { 0.0f, 1074.0f })
+    {
+        const juce::Rectangle<float> ear (earX, 4.0f, 46.0f, 322.0f);
+        brushedMetal (g, ear, juce::Colour (0xff97999b), rng, 1.0f);
+        g.setGradientFill (verticalGradient (juce::Colour (0x1fffffff), 4.0f, juce::Colour (0x40000000), 326.0f));
+        g.fillRect (ear);
+        g.setColour (juce::Colour (0x73000000));
+        g.drawRect (ear, 1.0f);
+
+        for (auto slotY : { 66.0f, 250.0f })
+        {
+            const juce::Rectangle<float> slot (earX + 8.0f, slotY, 30.0f, 14.0f);
+            g.setColour (juce::Colour (0xff0d0d0e));
+            g.fillRoundedRectangle (slot, 7.0f);
+            g.setGradientFill (verticalGradient (juce::Colour (0xb2000000), slotY, juce::Colour (0x00000000), slotY + 6.0f));
+            g.fillRoundedRectangle (slot, 7.0f);
+            g.setColour (juce::Colour (0x38ffffff));
+            g.drawLine (earX + 13.0f, slotY + 14.6f, earX + 33.0f, slotY + 14.6f, 0.8f);
+        }
+    }
+
+    // Main panel with its vignette.
+    brushedMetal (g, panel, kPanel, rng, 1.4f);
+    g.setGradientFill (verticalGradient (juce::Colour (0x33ffffff), 4.0f, juce::Colour (0x33000000), 304.0f));
+    g.fillRect (panel);
+
+    juce::ColourGradient vignette (juce::Colour (0x00000000), 560.0f, 124.0f, juce::Colour (0x6b000000), 6.0f, -16.0f, true);
+    vignette.addColour (0.55, juce::Colour (0x0f000000));
+    g.setGradientFill (vignette);
+    g.fillRect (panel);
+
+    // Panel texture: scratches, machined rings around the controls, pits, a lower shade.
+    {
+        juce::Graphics::ScopedSaveState panelClip (g);
+        g.reduceClipRegion (panel.toNearestInt());
+
+        for (int i = 0; i < 320; ++i)
+        {
+            const auto x = 46.0f + 1028.0f * rng.nextFloat();
+            const auto y = 4.0f + 300.0f * rng.nextFloat();
+            const auto a = rng.nextFloat();
+            const auto b = rng.nextFloat();
+            const auto lengthDraw = rng.nextFloat();
+            const auto length = 3.0f + 70.0f * lengthDraw * lengthDraw * lengthDraw;
+            const auto tone = rng.nextFloat();
+            const auto alphaDraw = rng.nextFloat();
+            g.setColour (tone < 0.6f ? white (0.1f + 0.2f * alphaDraw) : black (0.08f + 0.12f * alphaDraw));
+            const auto thickness = 0.35f + 0.5f * rng.nextFloat();
+            const auto angle = (b < 0.6f ? 0.5f : 3.0f) * (a - 0.5f);
+            g.drawLine (x, y, x + length * std::cos (angle), y + length * std::sin (angle), thickness);
+        }
+
+        const juce::PathStrokeType ringStroke (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+
+        for (const auto centre : { juce::Point<float> (330.0f, 212.0f), juce::Point<float> (790.0f, 212.0f), juce::Point<float> (975.0f, 148.0f) })
+        {
+            for (int i = 0; i < 18; ++i)
+            {
+                const auto start = twoPi * rng.nextFloat();
+                const auto radius = 40.0f + 26.0f * rng.nextFloat();
+                const auto end = start + 0.1f + 0.5f * rng.nextFloat();
+                juce::Path ring;
+                ring.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, end, true);
+                g.setColour (white (0.06f + 0.1f * rng.nextFloat()));
+                g.strokePath (ring, ringStroke);
+            }
+        }
+
+        for (int i = 0; i < 500; ++i)
+        {
+            g.setColour (black (0.1f + 0.25f * rng.nextFloat()));
+            const auto size = 0.4f + 1.1f * rng.nextFloat();
+            const auto x = 46.0f + 1028.0f * rng.nextFloat();
+            const auto y = 4.0f + 300.0f * rng.nextFloat();
+            g.fillEllipse (x, y, size, size);
+        }
+
+        g.setGradientFill (verticalGradient (juce::Colour (0x47000000), 304.0f, juce::Colour (0x00000000), 274.0f));
+        g.fillRect (panel);
+    }
+
+    // Panel edges: lit at the top and left, shaded at the bottom and right.
+    g.setColour (juce::Colour (0x73ffffff));
+    g.drawLine (46.0f, 4.5f, 1074.0f, 4.5f, 1.0f);
+    g.setColour (juce::Colour (0x40ffffff));
+    g.drawLine (46.5f, 4.0f, 46.5f, 304.0f, 1.0f);
+    g.setColour (juce::Colour (0x80000000));
+    g.drawLine (46.0f, 303.5f, 1074.0f, 303.5f, 1.0f);
+    g.drawLine (1073.5f, 4.0f, 1073.5f, 304.0f, 1.0f);
+
+    // Drop shadows of the controls and the meter.
+    const auto shadowUnder = [&g] (const juce::Path& path, juce::uint32 colour, int radius, juce::Point<int> offset) {
+        juce::DropShadow (juce::Colour (colour), radius, offset).drawForPath (g, path);
+    };
+    const auto ellipse = [] (float x, float y, float size) {
+        juce::Path path;
+        path.addEllipse (x, y, size, size);
+        return path;
+    };
+
+    shadowUnder (ellipse (292.0f, 174.0f, 76.0f), 0x99000000, 16, { 5, 9 });
+    shadowUnder (ellipse (752.0f, 174.0f, 76.0f), 0x99000000, 16, { 5, 9 });
+    shadowUnder (ellipse (952.0f, 125.0f, 46.0f), 0x99000000, 11, { 3, 6 });
+    shadowUnder (ellipse (164.0f, 203.0f, 22.0f), 0x80000000, 6, { 2, 4 });
+    shadowUnder (ellipse (964.0f, 239.0f, 22.0f), 0x80000000, 6, { 2, 4 });
+
+    juce::Path meterOutline;
+    meterOutline.addRectangle (kMeterFrame);
+    shadowUnder (meterOutline, 0x80000000, 14, { 4, 8 });
+
+    // Hinge rail: a chrome band with 23 knuckle gaps.
+    juce::ColourGradient chrome (juce::Colour (0xff4a4c4e), 0.0f, 304.0f, juce::Colour (0xff2a2b2c), 0.0f, 317.0f, false);
+    chrome.addColour (0.35, juce::Colour (0xffe2e3e4));
+    chrome.addColour (0.55, juce::Colour (0xff9fa2a5));
+    g.setGradientFill (chrome);
+    g.fillRect (46.0f, 304.0f, 1028.0f, 13.0f);
+
+    for (float x = 68.0f; x < 1074.0f; x += 44.0f)
+    {
+        g.setColour (juce::Colour (0xff111112));
+        g.fillRect (x - 1.2f, 304.0f, 2.4f, 13.0f);
+        g.setColour (juce::Colour (0x40ffffff));
+        g.fillRect (x + 2.0f, 306.0f, 1.0f, 9.0f);
+    }
+
+    // Vent strip: 146 slots.
+    g.setColour (juce::Colour (0xff2e2f30));
+    g.fillRect (46.0f, 318.0f, 1028.0f, 9.0f);
+    g.setColour (juce::Colour (0xff070707));
+
+    for (float x = 52.0f; x < 1070.0f; x += 7.0f)
+        g.fillRoundedRectangle (x, 319.5f, 3.2f, 6.0f, 1.2f);
+
+    // Screws, each turned at random.
+    for (const auto centre : { juce::Point<float> (72.0f, 26.0f), { 1048.0f, 26.0f }, { 72.0f, 286.0f }, { 1048.0f, 286.0f }, { 446.0f, 286.0f }, { 674.0f, 286.0f }, { 710.0f, 62.0f }, { 23.0f, 40.0f }, { 23.0f, 284.0f }, { 1097.0f, 40.0f }, { 1097.0f, 284.0f } })
+    {
+        screw (g, centre.x, centre.y, 3.0f * rng.nextFloat());
+    }
+
+    // Header lettering.
+    const auto futuraMedium = [] (float height, float kerning) { return panelFont ("Futura", "Medium", height).withExtraKerningFactor (kerning); };
+    const auto modelNameFont = panelFont ("Futura", "Condensed ExtraBold", 40.0f);
+
+    g.setColour (juce::Colour (0x38ffffff));
+    drawShearedText (g, "KV-3T", modelNameFont, 108.0f, 82.9f, 0.18f);
+    g.setColour (kRed);
+    drawShearedText (g, "KV-3T", modelNameFont, 108.0f, 82.0f, 0.18f);
+
+    g.setFont (futuraMedium (8.6f, 0.14f));
+    drawEngravedText (g, "QUILLMARK.AUDIO", { 110.0f, 91.0f, 200.0f, 12.0f }, juce::Justification::centredLeft, kRed);
+
+    for (const auto& corners : { std::array<juce::Point<float>, 4> { { { 106.0f, 112.0f }, { 236.0f, 112.0f }, { 270.0f, 74.0f }, { 418.0f, 74.0f } } },
+                                 std::array<juce::Point<float>, 4> { { { 106.0f, 117.0f }, { 237.5f, 117.0f }, { 271.5f, 79.0f }, { 418.0f, 79.0f } } } })
+    {
+        juce::Path stripe;
+        stripe.startNewSubPath (corners[0]);
+
+        for (size_t i = 1; i < corners.size(); ++i)
+            stripe.lineTo (corners[i]);
+
+        strokeEngravedPath (g, stripe, 1.6f, juce::Colour (0x38ffffff), kRed);
+    }
+
+    g.setFont (futuraMedium (11.0f, 0.06f));
+    drawEngravedText (g, "LEVELING AMPLIFIER", { 280.0f, 84.0f, 140.0f, 14.0f }, juce::Justification::centredLeft, kInk);
+    drawEngravedText (g, "MODEL  KV - 3T", { 292.0f, 102.0f, 130.0f, 14.0f }, juce::Justification::centredLeft, kInk);
+
+    juce::Path badge;
+    badge.addQuadrilateral (556.0f, 31.0f, 582.0f, 48.0f, 556.0f, 65.0f, 530.0f, 48.0f);
+    strokeEngravedPath (g, badge, 1.4f, juce::Colour (0x40ffffff), kInk);
+
+    g.setFont (panelFont ("Futura", "Bold", 13.0f));
+    drawEngravedText (g, "KV", { 536.0f, 39.0f, 40.0f, 18.0f }, juce::Justification::centred, kInk);
+    g.setFont (futuraMedium (8.0f, 0.2f));
+    drawEngravedText (g, "VORTANEL", { 578.0f, 50.0f, 70.0f, 12.0f }, juce::Justification::centredLeft, kInk);
+
+    // Meter frame: brushed bezel with four bevel faces around the recessed face.
+    const auto frame = kMeterFrame;
+    const auto inner = kFaceRect.expanded (6.0f);
+    brushedMetal (g, frame, juce::Colour (0xff6f7275), rng, 1.2f);
+
+    const auto fillQuad = [&g] (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c, juce::Point<float> d, juce::uint32 colour) {
+        juce::Path face;
+        face.addQuadrilateral (a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+        g.setColour (juce::Colour (colour));
+        g.fillPath (face);
+    };
+
+    fillQuad (frame.getTopLeft(), frame.getTopRight(), inner.getTopRight(), inner.getTopLeft(), 0x3dffffff);
+    fillQuad (frame.getTopLeft(), inner.getTopLeft(), inner.getBottomLeft(), frame.getBottomLeft(), 0x14ffffff);
+    fillQuad (frame.getTopRight(), inner.getTopRight(), inner.getBottomRight(), frame.getBottomRight(), 0x1f000000);
+    fillQuad (frame.getBottomLeft(), frame.getBottomRight(), inner.getBottomRight(), inner.getBottomLeft(), 0x4c000000);
+
+    g.setColour (juce::Colour (0x8c000000));
+    g.drawRect (frame, 1.0f);
+    g.setColour (juce::Colour (0xff2a2c2e));
+    g.fillRect (kFaceRect.expanded (4.0f));
+
+    // Numeral rings of the two large knobs: each numeral centred on a circle of radius 56
+    // and turned so that its top points away from the knob.
+    const auto drawKnobScale = [&g] (juce::Point<float> centre, const char* legend) {
+        const auto numeralFont = font (13.0f, false);
+
+        for (int value = 0; value <= 100; value += 10)
+        {
+            const auto angle = (float) value / 100.0f * 4.712389f + 3.926991f;
+
+            juce::GlyphArrangement glyphs;
+            glyphs.addCurtailedLineOfText (numeralFont, juce::String (value), 0.0f, 0.0f, 1.0e10f, false);
+            const auto bounds = glyphs.getBoundingBox (0, -1, true);
+
+            juce::Path numeral;
+
+            for (const auto& glyph : glyphs)
+                glyph.createPath (numeral);
+
+            const auto position = pointAt (centre.x, centre.y, 56.0f, angle);
+            numeral.applyTransform (juce::AffineTransform::translation (-bounds.getCentreX(), -bounds.getCentreY())
+                                        .rotated (angle)
+                                        .translated (position.x, position.y));
+
+            g.setColour (juce::Colour (0x47ffffff));
+            g.fillPath (numeral, juce::AffineTransform::translation (0.0f, 0.8f));
+            g.setColour (kInk);
+            g.fillPath (numeral);
+        }
+
+        g.setFont (panelFont ("Futura", "Medium", 11.5f).withExtraKerningFactor (0.08f));
+        drawEngravedText (g, legend, { centre.x - 90.0f, centre.y + 66.0f, 180.0f, 14.0f }, juce::Justification::centred, kInk);
+    };
+
+    drawKnobScale ({ 330.0f, 212.0f }, "GAIN");
+    drawKnobScale ({ 790.0f, 212.0f }, "PEAK REDUCTION");
+
+    // Legends of the switches and the selector.
+    g.setFont (futuraMedium (10.5f, 0.08f));
+    drawEngravedText (g, "LIMIT", { 135.0f, 164.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
+    drawEngravedText (g, "COMPRESS", { 135.0f, 252.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
+
+    screw (g, 221.0f, 214.0f, 1.1f);
+
+    drawEngravedText (g, "GAIN REDUCTION", { 905.0f, 90.0f, 140.0f, 12.0f }, juce::Justification::centred, kInk);
+    drawEngravedText (g, "OUTPUT  +10", { 855.0f, 106.0f, 80.0f, 12.0f }, juce::Justification::centredRight, kInk);
+    drawEngravedText (g, "OUTPUT  +4", { 1015.0f, 106.0f, 80.0f, 12.0f }, juce::Justification::centredLeft, kInk);
+    drawEngravedText (g, "ON", { 945.0f, 206.0f, 60.0f, 12.0f }, juce::Justification::centred, kInk);
+    drawEngravedText (g, "POWER", { 935.0f, 284.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
+}
