@@ -24,6 +24,10 @@ namespace PanelDrawing
         hair-line plus 24 for the bands; leaves the colour and clip of g unchanged. */
     void brushedMetal (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, juce::Random& rng, float density);
 
+    /** The texture of the faceplate's main panel: scratches, machined rings around the
+        controls, pits and a shade along the lower edge, all kept inside the panel. */
+    void drawPanelTexture (juce::Graphics& g, juce::Random& rng);
+
     /** A cross-head screw centred at (x, y), its cross turned by angle, with a soft shadow. */
     void screw (juce::Graphics& g, float x, float y, float angle);
 

@@ -16,6 +16,8 @@ namespace
     const juce::Rectangle<float> kMeterFrame { 432.0f, 88.0f, 256.0f, 156.0f };
     const juce::Rectangle<float> kFaceRect { 456.0f, 104.0f, 208.0f, 116.0f };
 
+    const juce::Rectangle<float> mainPanel { 46.0f, 4.0f, 1028.0f, 300.0f }; // of the faceplate
+
     constexpr int editorWidth = 1120;
     constexpr int editorHeight = 330;
 
@@ -180,6 +182,60 @@ namespace PanelDrawing
         g.fillPath (slot, juce::AffineTransform::rotation (angle + juce::MathConstants<float>::halfPi).translated (x, y));
     }
 
+    void drawPanelTexture (juce::Graphics& g, juce::Random& rng)
+    {
+        juce::Graphics::ScopedSaveState savedState (g);
+        g.reduceClipRegion (mainPanel.toNearestInt());
+
+        // Fine scratches: six in ten within 0.25 rad of level, the others anywhere within 1.5 rad.
+        for (int i = 0; i < 320; ++i)
+        {
+            const auto x = 46.0f + 1028.0f * rng.nextFloat();
+            const auto y = 4.0f + 300.0f * rng.nextFloat();
+            const auto a = rng.nextFloat();
+            const auto b = rng.nextFloat();
+            const auto lengthDraw = rng.nextFloat();
+            const auto length = 3.0f + 70.0f * lengthDraw * lengthDraw * lengthDraw;
+            const auto tone = rng.nextFloat();
+            const auto alphaDraw = rng.nextFloat();
+            g.setColour (tone < 0.6f ? juce::Colours::white.withAlpha (0.1f + 0.2f * alphaDraw) : juce::Colours::black.withAlpha (0.08f + 0.12f * alphaDraw));
+            const auto thickness = 0.35f + 0.5f * rng.nextFloat();
+            const auto angle = (b < 0.6f ? 0.5f : 3.0f) * (a - 0.5f);
+            g.drawLine (x, y, x + length * std::cos (angle), y + length * std::sin (angle), thickness);
+        }
+
+        // Machined rings around the two knobs and the meter selector.
+        const juce::PathStrokeType ringStroke (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+
+        for (const auto centre : { juce::Point<float> (330.0f, 212.0f), juce::Point<float> (790.0f, 212.0f), juce::Point<float> (975.0f, 148.0f) })
+        {
+            for (int i = 0; i < 18; ++i)
+            {
+                const auto start = juce::MathConstants<float>::twoPi * rng.nextFloat();
+                const auto radius = 40.0f + 26.0f * rng.nextFloat();
+                const auto end = start + 0.1f + 0.5f * rng.nextFloat();
+                juce::Path ring;
+                ring.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, end, true);
+                g.setColour (juce::Colours::white.withAlpha (0.06f + 0.1f * rng.nextFloat()));
+                g.strokePath (ring, ringStroke);
+            }
+        }
+
+        // Pits.
+        for (int i = 0; i < 500; ++i)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.1f + 0.25f * rng.nextFloat()));
+            const auto size = 0.4f + 1.1f * rng.nextFloat();
+            const auto x = 46.0f + 1028.0f * rng.nextFloat();
+            const auto y = 4.0f + 300.0f * rng.nextFloat();
+            g.fillEllipse (x, y, size, size);
+        }
+
+        // The bottom 30 px darken towards the panel's lower edge.
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x47000000), 0.0f, 304.0f, juce::Colour (0x00000000), 0.0f, 274.0f, false));
+        g.fillRect (mainPanel);
+    }
+
     // Linear in amplitude: 0 dB lies at 0.7077 and the right stop a little above +3 dB.
     float meterPositionForAmplitude (float amplitude) { return juce::jmin (1.0f, amplitude / 1.413f); }
     float meterPositionForLevel (float decibels) { return meterPositionForAmplitude (std::pow (10.0f, decibels / 20.0f)); }
@@ -187,6 +243,244 @@ namespace PanelDrawing
 }
 
 using namespace PanelDrawing;
+
+//==============================================================================
+// The faceplate, step by step. Everything is in editor coordinates; the texture is drawn
+// from the caller's generator, strictly in this order, so that the picture never changes.
+namespace
+{
+    juce::ColourGradient verticalGradient (juce::Colour top, float topY, juce::Colour bottom, float bottomY)
+    {
+        return { top, 0.0f, topY, bottom, 0.0f, bottomY, false };
+    }
+
+    /** A rack ear with two mounting slots, at the given left edge. */
+    void drawRackEar (juce::Graphics& g, float earX, juce::Random& rng)
+    {
+        const juce::Rectangle<float> ear (earX, 4.0f, 46.0f, 322.0f);
+        brushedMetal (g, ear, juce::Colour (0xff97999b), rng, 1.0f);
+        g.setGradientFill (verticalGradient (juce::Colour (0x1fffffff), 4.0f, juce::Colour (0x40000000), 326.0f));
+        g.fillRect (ear);
+        g.setColour (juce::Colour (0x73000000));
+        g.drawRect (ear, 1.0f);
+
+        for (auto slotY : { 66.0f, 250.0f })
+        {
+            const juce::Rectangle<float> slot (earX + 8.0f, slotY, 30.0f, 14.0f);
+            g.setColour (juce::Colour (0xff0d0d0e));
+            g.fillRoundedRectangle (slot, 7.0f);
+            g.setGradientFill (verticalGradient (juce::Colour (0xb2000000), slotY, juce::Colour (0x00000000), slotY + 6.0f)); // inner shadow
+            g.fillRoundedRectangle (slot, 7.0f);
+            g.setColour (juce::Colour (0x38ffffff)); // the lit lower lip
+            g.drawLine (earX + 13.0f, slotY + 14.6f, earX + 33.0f, slotY + 14.6f, 0.8f);
+        }
+    }
+
+    /** The brushed main panel, lighter at the top, with a vignette around the meter. */
+    void drawMainPanel (juce::Graphics& g, juce::Random& rng)
+    {
+        brushedMetal (g, mainPanel, kPanel, rng, 1.4f);
+        g.setGradientFill (verticalGradient (juce::Colour (0x33ffffff), 4.0f, juce::Colour (0x33000000), 304.0f));
+        g.fillRect (mainPanel);
+
+        juce::ColourGradient vignette (juce::Colour (0x00000000), 560.0f, 124.0f, juce::Colour (0x6b000000), 6.0f, -16.0f, true);
+        vignette.addColour (0.55, juce::Colour (0x0f000000));
+        g.setGradientFill (vignette);
+        g.fillRect (mainPanel);
+    }
+
+    /** Panel edges: lit at the top and left, shaded at the bottom and right. */
+    void drawPanelEdges (juce::Graphics& g)
+    {
+        g.setColour (juce::Colour (0x73ffffff));
+        g.drawLine (46.0f, 4.5f, 1074.0f, 4.5f, 1.0f);
+        g.setColour (juce::Colour (0x40ffffff));
+        g.drawLine (46.5f, 4.0f, 46.5f, 304.0f, 1.0f);
+        g.setColour (juce::Colour (0x80000000));
+        g.drawLine (46.0f, 303.5f, 1074.0f, 303.5f, 1.0f);
+        g.drawLine (1073.5f, 4.0f, 1073.5f, 304.0f, 1.0f);
+    }
+
+    /** The soft shadows the knobs, the switch nuts and the meter cast on the panel. */
+    void drawControlShadows (juce::Graphics& g)
+    {
+        const auto shadow = [&g] (juce::Rectangle<float> bounds, bool isEllipse, juce::uint32 colour, int radius, juce::Point<int> offset) {
+            juce::Path outline;
+
+            if (isEllipse)
+                outline.addEllipse (bounds);
+            else
+                outline.addRectangle (bounds);
+
+            juce::DropShadow (juce::Colour (colour), radius, offset).drawForPath (g, outline);
+        };
+
+        shadow ({ 292.0f, 174.0f, 76.0f, 76.0f }, true, 0x99000000, 16, { 5, 9 }); // GAIN
+        shadow ({ 752.0f, 174.0f, 76.0f, 76.0f }, true, 0x99000000, 16, { 5, 9 }); // PEAK REDUCTION
+        shadow ({ 952.0f, 125.0f, 46.0f, 46.0f }, true, 0x99000000, 11, { 3, 6 }); // meter selector
+        shadow ({ 164.0f, 203.0f, 22.0f, 22.0f }, true, 0x80000000, 6, { 2, 4 });  // mode switch nut
+        shadow ({ 964.0f, 239.0f, 22.0f, 22.0f }, true, 0x80000000, 6, { 2, 4 });  // power switch nut
+        shadow (kMeterFrame, false, 0x80000000, 14, { 4, 8 });
+    }
+
+    /** The chrome hinge rail under the panel, with 23 knuckle gaps. */
+    void drawHingeRail (juce::Graphics& g)
+    {
+        juce::ColourGradient chrome (juce::Colour (0xff4a4c4e), 0.0f, 304.0f, juce::Colour (0xff2a2b2c), 0.0f, 317.0f, false);
+        chrome.addColour (0.35, juce::Colour (0xffe2e3e4));
+        chrome.addColour (0.55, juce::Colour (0xff9fa2a5));
+        g.setGradientFill (chrome);
+        g.fillRect (46.0f, 304.0f, 1028.0f, 13.0f);
+
+        for (float x = 68.0f; x < 1074.0f; x += 44.0f)
+        {
+            g.setColour (juce::Colour (0xff111112));
+            g.fillRect (x - 1.2f, 304.0f, 2.4f, 13.0f);
+            g.setColour (juce::Colour (0x40ffffff));
+            g.fillRect (x + 2.0f, 306.0f, 1.0f, 9.0f);
+        }
+    }
+
+    /** The vent grille at the bottom: 146 slots. */
+    void drawVentStrip (juce::Graphics& g)
+    {
+        g.setColour (juce::Colour (0xff2e2f30));
+        g.fillRect (46.0f, 318.0f, 1028.0f, 9.0f);
+        g.setColour (juce::Colour (0xff070707));
+
+        for (float x = 52.0f; x < 1070.0f; x += 7.0f)
+            g.fillRoundedRectangle (x, 319.5f, 3.2f, 6.0f, 1.2f);
+    }
+
+    /** The eleven screws of the panel and the ears, each turned at random. */
+    void drawScrews (juce::Graphics& g, juce::Random& rng)
+    {
+        const juce::Point<float> centres[] = { { 72.0f, 26.0f }, { 1048.0f, 26.0f }, { 72.0f, 286.0f }, { 1048.0f, 286.0f }, { 446.0f, 286.0f }, { 674.0f, 286.0f }, { 710.0f, 62.0f }, { 23.0f, 40.0f }, { 23.0f, 284.0f }, { 1097.0f, 40.0f }, { 1097.0f, 284.0f } };
+
+        for (const auto centre : centres)
+            screw (g, centre.x, centre.y, 3.0f * rng.nextFloat());
+    }
+
+    juce::Font futuraMedium (float height, float kerning) { return panelFont ("Futura", "Medium", height).withExtraKerningFactor (kerning); }
+
+    /** Model name, maker, stripes, legends and badge at the top left. */
+    void drawHeaderLettering (juce::Graphics& g)
+    {
+        const auto modelNameFont = panelFont ("Futura", "Condensed ExtraBold", 40.0f);
+        g.setColour (juce::Colour (0x38ffffff));
+        drawShearedText (g, "KV-3T", modelNameFont, 108.0f, 82.9f, 0.18f);
+        g.setColour (kRed);
+        drawShearedText (g, "KV-3T", modelNameFont, 108.0f, 82.0f, 0.18f);
+
+        g.setFont (futuraMedium (8.6f, 0.14f));
+        drawEngravedText (g, "QUILLMARK.AUDIO", { 110.0f, 91.0f, 200.0f, 12.0f }, juce::Justification::centredLeft, kRed);
+
+        // Two stripes under the model name that rise in a slanted step.
+        using Corners = std::array<juce::Point<float>, 4>;
+
+        for (const auto& corners : { Corners { { { 106.0f, 112.0f }, { 236.0f, 112.0f }, { 270.0f, 74.0f }, { 418.0f, 74.0f } } },
+                                     Corners { { { 106.0f, 117.0f }, { 237.5f, 117.0f }, { 271.5f, 79.0f }, { 418.0f, 79.0f } } } })
+        {
+            juce::Path stripe;
+            stripe.startNewSubPath (corners[0]);
+
+            for (size_t i = 1; i < corners.size(); ++i)
+                stripe.lineTo (corners[i]);
+
+            strokeEngravedPath (g, stripe, 1.6f, juce::Colour (0x38ffffff), kRed);
+        }
+
+        g.setFont (futuraMedium (11.0f, 0.06f));
+        drawEngravedText (g, "LEVELING AMPLIFIER", { 280.0f, 84.0f, 140.0f, 14.0f }, juce::Justification::centredLeft, kInk);
+        drawEngravedText (g, "MODEL  KV - 3T", { 292.0f, 102.0f, 130.0f, 14.0f }, juce::Justification::centredLeft, kInk);
+
+        juce::Path badge;
+        badge.addQuadrilateral (556.0f, 31.0f, 582.0f, 48.0f, 556.0f, 65.0f, 530.0f, 48.0f);
+        strokeEngravedPath (g, badge, 1.4f, juce::Colour (0x40ffffff), kInk);
+
+        g.setFont (panelFont ("Futura", "Bold", 13.0f));
+        drawEngravedText (g, "KV", { 536.0f, 39.0f, 40.0f, 18.0f }, juce::Justification::centred, kInk);
+        g.setFont (futuraMedium (8.0f, 0.2f));
+        drawEngravedText (g, "VORTANEL", { 578.0f, 50.0f, 70.0f, 12.0f }, juce::Justification::centredLeft, kInk);
+    }
+
+    /** The meter's brushed bezel: four bevel faces between its edge and the window, and the
+        dark recess the dial covers but for a 4 px border. */
+    void drawMeterFrame (juce::Graphics& g, juce::Random& rng)
+    {
+        const auto frame = kMeterFrame;
+        const auto window = kFaceRect.expanded (6.0f);
+        brushedMetal (g, frame, juce::Colour (0xff6f7275), rng, 1.2f);
+
+        const auto bevel = [&g] (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c, juce::Point<float> d, juce::uint32 colour) {
+            juce::Path face;
+            face.addQuadrilateral (a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+            g.setColour (juce::Colour (colour));
+            g.fillPath (face);
+        };
+
+        bevel (frame.getTopLeft(), frame.getTopRight(), window.getTopRight(), window.getTopLeft(), 0x3dffffff);
+        bevel (frame.getTopLeft(), window.getTopLeft(), window.getBottomLeft(), frame.getBottomLeft(), 0x14ffffff);
+        bevel (frame.getTopRight(), window.getTopRight(), window.getBottomRight(), frame.getBottomRight(), 0x1f000000);
+        bevel (frame.getBottomLeft(), frame.getBottomRight(), window.getBottomRight(), window.getBottomLeft(), 0x4c000000);
+
+        g.setColour (juce::Colour (0x8c000000));
+        g.drawRect (frame, 1.0f);
+        g.setColour (juce::Colour (0xff2a2c2e));
+        g.fillRect (kFaceRect.expanded (4.0f));
+    }
+
+    /** The numerals 0 to 100 around a large knob, each centred on a circle of radius 56 and
+        turned so that its top points away from the knob, and the knob's legend below. */
+    void drawKnobScale (juce::Graphics& g, juce::Point<float> centre, const char* legend)
+    {
+        const auto numeralFont = font (13.0f, false);
+
+        for (int value = 0; value <= 100; value += 10)
+        {
+            const auto angle = (float) value / 100.0f * 4.712389f + 3.926991f; // the knobs' 225 to 495 degrees
+
+            juce::GlyphArrangement glyphs;
+            glyphs.addCurtailedLineOfText (numeralFont, juce::String (value), 0.0f, 0.0f, 1.0e10f, false);
+            const auto bounds = glyphs.getBoundingBox (0, -1, true);
+
+            juce::Path numeral;
+
+            for (const auto& glyph : glyphs)
+                glyph.createPath (numeral);
+
+            const auto position = pointAt (centre.x, centre.y, 56.0f, angle);
+            numeral.applyTransform (juce::AffineTransform::translation (-bounds.getCentreX(), -bounds.getCentreY())
+                                        .rotated (angle)
+                                        .translated (position.x, position.y));
+
+            g.setColour (juce::Colour (0x47ffffff));
+            g.fillPath (numeral, juce::AffineTransform::translation (0.0f, 0.8f));
+            g.setColour (kInk);
+            g.fillPath (numeral);
+        }
+
+        g.setFont (futuraMedium (11.5f, 0.08f));
+        drawEngravedText (g, legend, { centre.x - 90.0f, centre.y + 66.0f, 180.0f, 14.0f }, juce::Justification::centred, kInk);
+    }
+
+    /** Legends of the mode switch, the meter selector and the power switch, and the screw
+        beside the mode switch. */
+    void drawControlLegends (juce::Graphics& g)
+    {
+        g.setFont (futuraMedium (10.5f, 0.08f));
+        drawEngravedText (g, "LIMIT", { 135.0f, 164.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
+        drawEngravedText (g, "COMPRESS", { 135.0f, 252.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
+
+        screw (g, 221.0f, 214.0f, 1.1f);
+
+        drawEngravedText (g, "GAIN REDUCTION", { 905.0f, 90.0f, 140.0f, 12.0f }, juce::Justification::centred, kInk);
+        drawEngravedText (g, "OUTPUT  +10", { 855.0f, 106.0f, 80.0f, 12.0f }, juce::Justification::centredRight, kInk);
+        drawEngravedText (g, "OUTPUT  +4", { 1015.0f, 106.0f, 80.0f, 12.0f }, juce::Justification::centredLeft, kInk);
+        drawEngravedText (g, "ON", { 945.0f, 206.0f, 60.0f, 12.0f }, juce::Justification::centred, kInk);
+        drawEngravedText (g, "POWER", { 935.0f, 284.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
+    }
+}
 
 //==============================================================================
 RackKnobLookAndFeel::~RackKnobLookAndFeel() = default;
@@ -525,263 +819,21 @@ void KV3TEditor::renderBackground()
     background = juce::Image (juce::Image::ARGB, editorWidth * 2, editorHeight * 2, true);
     juce::Graphics g (background);
     g.addTransform (juce::AffineTransform::scale (2.0f));
-    juce::Random rng (2);
+    juce::Random rng (2); // every editor shows the same faceplate
 
-    const juce::Rectangle<float> panel (46.0f, 4.0f, 1028.0f, 300.0f);
-    const auto white = [] (float alpha) { return juce::Colours::white.withAlpha (alpha); };
-    const auto black = [] (float alpha) { return juce::Colours::black.withAlpha (alpha); };
-    const auto verticalGradient = [] (juce::Colour top, float topY, juce::Colour bottom, float bottomY) {
-        return juce::ColourGradient (top, 0.0f, topY, bottom, 0.0f, bottomY, false);
-    };
-
-    // Base, showing only in the gaps.
-    g.fillAll (juce::Colour (0xff121213));
-
-    // Rack ears with their mounting slots.
-    for (auto earX : { 0.0f, 1074.0f })
-    {
-        const juce::Rectangle<float> ear (earX, 4.0f, 46.0f, 322.0f);
-        brushedMetal (g, ear, juce::Colour (0xff97999b), rng, 1.0f);
-        g.setGradientFill (verticalGradient (juce::Colour (0x1fffffff), 4.0f, juce::Colour (0x40000000), 326.0f));
-        g.fillRect (ear);
-        g.setColour (juce::Colour (0x73000000));
-        g.drawRect (ear, 1.0f);
-
-        for (auto slotY : { 66.0f, 250.0f })
-        {
-            const juce::Rectangle<float> slot (earX + 8.0f, slotY, 30.0f, 14.0f);
-            g.setColour (juce::Colour (0xff0d0d0e));
-            g.fillRoundedRectangle (slot, 7.0f);
-            g.setGradientFill (verticalGradient (juce::Colour (0xb2000000), slotY, juce::Colour (0x00000000), slotY + 6.0f));
-            g.fillRoundedRectangle (slot, 7.0f);
-            g.setColour (juce::Colour (0x38ffffff));
-            g.drawLine (earX + 13.0f, slotY + 14.6f, earX + 33.0f, slotY + 14.6f, 0.8f);
-        }
-    }
-
-    // Main panel with its vignette.
-    brushedMetal (g, panel, kPanel, rng, 1.4f);
-    g.setGradientFill (verticalGradient (juce::Colour (0x33ffffff), 4.0f, juce::Colour (0x33000000), 304.0f));
-    g.fillRect (panel);
-
-    juce::ColourGradient vignette (juce::Colour (0x00000000), 560.0f, 124.0f, juce::Colour (0x6b000000), 6.0f, -16.0f, true);
-    vignette.addColour (0.55, juce::Colour (0x0f000000));
-    g.setGradientFill (vignette);
-    g.fillRect (panel);
-
-    // Panel texture: scratches, machined rings around the controls, pits, a lower shade.
-    {
-        juce::Graphics::ScopedSaveState panelClip (g);
-        g.reduceClipRegion (panel.toNearestInt());
-
-        for (int i = 0; i < 320; ++i)
-        {
-            const auto x = 46.0f + 1028.0f * rng.nextFloat();
-            const auto y = 4.0f + 300.0f * rng.nextFloat();
-            const auto a = rng.nextFloat();
-            const auto b = rng.nextFloat();
-            const auto lengthDraw = rng.nextFloat();
-            const auto length = 3.0f + 70.0f * lengthDraw * lengthDraw * lengthDraw;
-            const auto tone = rng.nextFloat();
-            const auto alphaDraw = rng.nextFloat();
-            g.setColour (tone < 0.6f ? white (0.1f + 0.2f * alphaDraw) : black (0.08f + 0.12f * alphaDraw));
-            const auto thickness = 0.35f + 0.5f * rng.nextFloat();
-            const auto angle = (b < 0.6f ? 0.5f : 3.0f) * (a - 0.5f);
-            g.drawLine (x, y, x + length * std::cos (angle), y + length * std::sin (angle), thickness);
-        }
-
-        const juce::PathStrokeType ringStroke (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-
-        for (const auto centre : { juce::Point<float> (330.0f, 212.0f), juce::Point<float> (790.0f, 212.0f), juce::Point<float> (975.0f, 148.0f) })
-        {
-            for (int i = 0; i < 18; ++i)
-            {
-                const auto start = twoPi * rng.nextFloat();
-                const auto radius = 40.0f + 26.0f * rng.nextFloat();
-                const auto end = start + 0.1f + 0.5f * rng.nextFloat();
-                juce::Path ring;
-                ring.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, end, true);
-                g.setColour (white (0.06f + 0.1f * rng.nextFloat()));
-                g.strokePath (ring, ringStroke);
-            }
-        }
-
-        for (int i = 0; i < 500; ++i)
-        {
-            g.setColour (black (0.1f + 0.25f * rng.nextFloat()));
-            const auto size = 0.4f + 1.1f * rng.nextFloat();
-            const auto x = 46.0f + 1028.0f * rng.nextFloat();
-            const auto y = 4.0f + 300.0f * rng.nextFloat();
-            g.fillEllipse (x, y, size, size);
-        }
-
-        g.setGradientFill (verticalGradient (juce::Colour (0x47000000), 304.0f, juce::Colour (0x00000000), 274.0f));
-        g.fillRect (panel);
-    }
-
-    // Panel edges: lit at the top and left, shaded at the bottom and right.
-    g.setColour (juce::Colour (0x73ffffff));
-    g.drawLine (46.0f, 4.5f, 1074.0f, 4.5f, 1.0f);
-    g.setColour (juce::Colour (0x40ffffff));
-    g.drawLine (46.5f, 4.0f, 46.5f, 304.0f, 1.0f);
-    g.setColour (juce::Colour (0x80000000));
-    g.drawLine (46.0f, 303.5f, 1074.0f, 303.5f, 1.0f);
-    g.drawLine (1073.5f, 4.0f, 1073.5f, 304.0f, 1.0f);
-
-    // Drop shadows of the controls and the meter.
-    const auto shadowUnder = [&g] (const juce::Path& path, juce::uint32 colour, int radius, juce::Point<int> offset) {
-        juce::DropShadow (juce::Colour (colour), radius, offset).drawForPath (g, path);
-    };
-    const auto ellipse = [] (float x, float y, float size) {
-        juce::Path path;
-        path.addEllipse (x, y, size, size);
-        return path;
-    };
-
-    shadowUnder (ellipse (292.0f, 174.0f, 76.0f), 0x99000000, 16, { 5, 9 });
-    shadowUnder (ellipse (752.0f, 174.0f, 76.0f), 0x99000000, 16, { 5, 9 });
-    shadowUnder (ellipse (952.0f, 125.0f, 46.0f), 0x99000000, 11, { 3, 6 });
-    shadowUnder (ellipse (164.0f, 203.0f, 22.0f), 0x80000000, 6, { 2, 4 });
-    shadowUnder (ellipse (964.0f, 239.0f, 22.0f), 0x80000000, 6, { 2, 4 });
-
-    juce::Path meterOutline;
-    meterOutline.addRectangle (kMeterFrame);
-    shadowUnder (meterOutline, 0x80000000, 14, { 4, 8 });
-
-    // Hinge rail: a chrome band with 23 knuckle gaps.
-    juce::ColourGradient chrome (juce::Colour (0xff4a4c4e), 0.0f, 304.0f, juce::Colour (0xff2a2b2c), 0.0f, 317.0f, false);
-    chrome.addColour (0.35, juce::Colour (0xffe2e3e4));
-    chrome.addColour (0.55, juce::Colour (0xff9fa2a5));
-    g.setGradientFill (chrome);
-    g.fillRect (46.0f, 304.0f, 1028.0f, 13.0f);
-
-    for (float x = 68.0f; x < 1074.0f; x += 44.0f)
-    {
-        g.setColour (juce::Colour (0xff111112));
-        g.fillRect (x - 1.2f, 304.0f, 2.4f, 13.0f);
-        g.setColour (juce::Colour (0x40ffffff));
-        g.fillRect (x + 2.0f, 306.0f, 1.0f, 9.0f);
-    }
-
-    // Vent strip: 146 slots.
-    g.setColour (juce::Colour (0xff2e2f30));
-    g.fillRect (46.0f, 318.0f, 1028.0f, 9.0f);
-    g.setColour (juce::Colour (0xff070707));
-
-    for (float x = 52.0f; x < 1070.0f; x += 7.0f)
-        g.fillRoundedRectangle (x, 319.5f, 3.2f, 6.0f, 1.2f);
-
-    // Screws, each turned at random.
-    for (const auto centre : { juce::Point<float> (72.0f, 26.0f), { 1048.0f, 26.0f }, { 72.0f, 286.0f }, { 1048.0f, 286.0f }, { 446.0f, 286.0f }, { 674.0f, 286.0f }, { 710.0f, 62.0f }, { 23.0f, 40.0f }, { 23.0f, 284.0f }, { 1097.0f, 40.0f }, { 1097.0f, 284.0f } })
-    {
-        screw (g, centre.x, centre.y, 3.0f * rng.nextFloat());
-    }
-
-    // Header lettering.
-    const auto futuraMedium = [] (float height, float kerning) { return panelFont ("Futura", "Medium", height).withExtraKerningFactor (kerning); };
-    const auto modelNameFont = panelFont ("Futura", "Condensed ExtraBold", 40.0f);
-
-    g.setColour (juce::Colour (0x38ffffff));
-    drawShearedText (g, "KV-3T", modelNameFont, 108.0f, 82.9f, 0.18f);
-    g.setColour (kRed);
-    drawShearedText (g, "KV-3T", modelNameFont, 108.0f, 82.0f, 0.18f);
-
-    g.setFont (futuraMedium (8.6f, 0.14f));
-    drawEngravedText (g, "QUILLMARK.AUDIO", { 110.0f, 91.0f, 200.0f, 12.0f }, juce::Justification::centredLeft, kRed);
-
-    for (const auto& corners : { std::array<juce::Point<float>, 4> { { { 106.0f, 112.0f }, { 236.0f, 112.0f }, { 270.0f, 74.0f }, { 418.0f, 74.0f } } },
-                                 std::array<juce::Point<float>, 4> { { { 106.0f, 117.0f }, { 237.5f, 117.0f }, { 271.5f, 79.0f }, { 418.0f, 79.0f } } } })
-    {
-        juce::Path stripe;
-        stripe.startNewSubPath (corners[0]);
-
-        for (size_t i = 1; i < corners.size(); ++i)
-            stripe.lineTo (corners[i]);
-
-        strokeEngravedPath (g, stripe, 1.6f, juce::Colour (0x38ffffff), kRed);
-    }
-
-    g.setFont (futuraMedium (11.0f, 0.06f));
-    drawEngravedText (g, "LEVELING AMPLIFIER", { 280.0f, 84.0f, 140.0f, 14.0f }, juce::Justification::centredLeft, kInk);
-    drawEngravedText (g, "MODEL  KV - 3T", { 292.0f, 102.0f, 130.0f, 14.0f }, juce::Justification::centredLeft, kInk);
-
-    juce::Path badge;
-    badge.addQuadrilateral (556.0f, 31.0f, 582.0f, 48.0f, 556.0f, 65.0f, 530.0f, 48.0f);
-    strokeEngravedPath (g, badge, 1.4f, juce::Colour (0x40ffffff), kInk);
-
-    g.setFont (panelFont ("Futura", "Bold", 13.0f));
-    drawEngravedText (g, "KV", { 536.0f, 39.0f, 40.0f, 18.0f }, juce::Justification::centred, kInk);
-    g.setFont (futuraMedium (8.0f, 0.2f));
-    drawEngravedText (g, "VORTANEL", { 578.0f, 50.0f, 70.0f, 12.0f }, juce::Justification::centredLeft, kInk);
-
-    // Meter frame: brushed bezel with four bevel faces around the recessed face.
-    const auto frame = kMeterFrame;
-    const auto inner = kFaceRect.expanded (6.0f);
-    brushedMetal (g, frame, juce::Colour (0xff6f7275), rng, 1.2f);
-
-    const auto fillQuad = [&g] (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c, juce::Point<float> d, juce::uint32 colour) {
-        juce::Path face;
-        face.addQuadrilateral (a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
-        g.setColour (juce::Colour (colour));
-        g.fillPath (face);
-    };
-
-    fillQuad (frame.getTopLeft(), frame.getTopRight(), inner.getTopRight(), inner.getTopLeft(), 0x3dffffff);
-    fillQuad (frame.getTopLeft(), inner.getTopLeft(), inner.getBottomLeft(), frame.getBottomLeft(), 0x14ffffff);
-    fillQuad (frame.getTopRight(), inner.getTopRight(), inner.getBottomRight(), frame.getBottomRight(), 0x1f000000);
-    fillQuad (frame.getBottomLeft(), frame.getBottomRight(), inner.getBottomRight(), inner.getBottomLeft(), 0x4c000000);
-
-    g.setColour (juce::Colour (0x8c000000));
-    g.drawRect (frame, 1.0f);
-    g.setColour (juce::Colour (0xff2a2c2e));
-    g.fillRect (kFaceRect.expanded (4.0f));
-
-    // Numeral rings of the two large knobs: each numeral centred on a circle of radius 56
-    // and turned so that its top points away from the knob.
-    const auto drawKnobScale = [&g] (juce::Point<float> centre, const char* legend) {
-        const auto numeralFont = font (13.0f, false);
-
-        for (int value = 0; value <= 100; value += 10)
-        {
-            const auto angle = (float) value / 100.0f * 4.712389f + 3.926991f;
-
-            juce::GlyphArrangement glyphs;
-            glyphs.addCurtailedLineOfText (numeralFont, juce::String (value), 0.0f, 0.0f, 1.0e10f, false);
-            const auto bounds = glyphs.getBoundingBox (0, -1, true);
-
-            juce::Path numeral;
-
-            for (const auto& glyph : glyphs)
-                glyph.createPath (numeral);
-
-            const auto position = pointAt (centre.x, centre.y, 56.0f, angle);
-            numeral.applyTransform (juce::AffineTransform::translation (-bounds.getCentreX(), -bounds.getCentreY())
-                                        .rotated (angle)
-                                        .translated (position.x, position.y));
-
-            g.setColour (juce::Colour (0x47ffffff));
-            g.fillPath (numeral, juce::AffineTransform::translation (0.0f, 0.8f));
-            g.setColour (kInk);
-            g.fillPath (numeral);
-        }
-
-        g.setFont (panelFont ("Futura", "Medium", 11.5f).withExtraKerningFactor (0.08f));
-        drawEngravedText (g, legend, { centre.x - 90.0f, centre.y + 66.0f, 180.0f, 14.0f }, juce::Justification::centred, kInk);
-    };
-
-    drawKnobScale ({ 330.0f, 212.0f }, "GAIN");
-    drawKnobScale ({ 790.0f, 212.0f }, "PEAK REDUCTION");
-
-    // Legends of the switches and the selector.
-    g.setFont (futuraMedium (10.5f, 0.08f));
-    drawEngravedText (g, "LIMIT", { 135.0f, 164.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
-    drawEngravedText (g, "COMPRESS", { 135.0f, 252.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
-
-    screw (g, 221.0f, 214.0f, 1.1f);
-
-    drawEngravedText (g, "GAIN REDUCTION", { 905.0f, 90.0f, 140.0f, 12.0f }, juce::Justification::centred, kInk);
-    drawEngravedText (g, "OUTPUT  +10", { 855.0f, 106.0f, 80.0f, 12.0f }, juce::Justification::centredRight, kInk);
-    drawEngravedText (g, "OUTPUT  +4", { 1015.0f, 106.0f, 80.0f, 12.0f }, juce::Justification::centredLeft, kInk);
-    drawEngravedText (g, "ON", { 945.0f, 206.0f, 60.0f, 12.0f }, juce::Justification::centred, kInk);
-    drawEngravedText (g, "POWER", { 935.0f, 284.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
+    g.fillAll (juce::Colour (0xff121213)); // shows only in the gaps
+    drawRackEar (g, 0.0f, rng);
+    drawRackEar (g, 1074.0f, rng);
+    drawMainPanel (g, rng);
+    drawPanelTexture (g, rng);
+    drawPanelEdges (g);
+    drawControlShadows (g);
+    drawHingeRail (g);
+    drawVentStrip (g);
+    drawScrews (g, rng);
+    drawHeaderLettering (g);
+    drawMeterFrame (g, rng);
+    drawKnobScale (g, { 330.0f, 212.0f }, "GAIN");
+    drawKnobScale (g, { 790.0f, 212.0f }, "PEAK REDUCTION");
+    drawControlLegends (g);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PluginEditor.h"
+
+/** White-box view of a KV3TEditor for the tests: its meter state, its timer step and the
+    parts of its painting. */
+class KV3TEditorInspector
+{
+public:
+    explicit KV3TEditorInspector (KV3TEditor& e)
+        : editor (e) {}
+
+    float needlePosition() const { return editor.needlePosition; }
+    float needleVelocity() const { return editor.needleVelocity; }
+    float lampLevel() const { return editor.lampLevel; }
+
+    void setMeterState (float position, float velocity, float lamp)
+    {
+        editor.needlePosition = position;
+        editor.needleVelocity = velocity;
+        editor.lampLevel = lamp;
+    }
+
+    void tick() { editor.timerCallback(); }
+    bool isTimerRunning() const { return editor.isTimerRunning(); }
+    int timerInterval() const { return editor.getTimerInterval(); }
+
+    void drawMeter (juce::Graphics& g) { editor.drawMeter (g); }
+    const juce::Image& background() const { return editor.background; }
+
+    juce::Slider& gainKnob() { return editor.gainKnob; }
+    juce::Slider& peakReductionKnob() { return editor.peakReductionKnob; }
+    juce::Slider& meterSelector() { return editor.meterSelector; }
+    juce::Button& modeSwitch() { return editor.modeSwitch; }
+    juce::Button& powerSwitch() { return editor.powerSwitch; }
+
+private:
+    KV3TEditor& editor;
+};
