@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 scripts/build.sh
-ctest --test-dir build --output-on-failure --timeout 600
+ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
 
 if [ "${1:-}" = "--quick" ]; then
     exit 0
@@ -16,4 +16,4 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV3T_SANITIZE=address,undefined -DKV3T_BUILD_FUZZERS=ON
 cmake --build build-asan --parallel "$(nproc)"
-UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure --timeout 900
+UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"

@@ -31,6 +31,11 @@ namespace PanelDrawing
     /** A cross-head screw centred at (x, y), its cross turned by angle, with a soft shadow. */
     void screw (juce::Graphics& g, float x, float y, float angle);
 
+    /** Renders the whole faceplate (everything but the live meter, lamp and controls) into a
+        new ARGB image at twice the editor's 1120 x 330 size. The picture is the same on every
+        call: its texture comes from a generator with a fixed seed. */
+    juce::Image renderFaceplate();
+
     /** The meter law, shared by the needle and the dial: the position on the meter's travel
         (0 at the left stop, 1 at the right) of a level in dB or of a linear amplitude, and the
         needle angle of a position, in radians clockwise from straight up. */

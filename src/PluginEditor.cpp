@@ -36,6 +36,16 @@ namespace
         return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
     }
 
+    /** A soft drop shadow for a path. The renderer applies the shadow's blurred mask to its
+        whole clip region, so the clip is first narrowed to the shadow's own area; the pixels
+        it draws are the same. */
+    void drawShadow (juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& path)
+    {
+        juce::Graphics::ScopedSaveState shadowClip (g);
+        g.reduceClipRegion ((path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 2));
+        shadow.drawForPath (g, path);
+    }
+
     //==============================================================================
     /** Printed lettering: a light copy 0.8 px lower, then the ink, in the current font. */
     void drawEngravedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification, juce::Colour ink)
@@ -149,7 +159,14 @@ namespace PanelDrawing
             g.setColour ((light ? juce::Colours::white : juce::Colours::black).withAlpha (alpha));
             const auto y1 = y0 + (rng.nextFloat() - 0.5f) * 0.6f;
             const auto thickness = 0.5f + 0.4f * rng.nextFloat();
-            g.drawLine (x0, y0, x0 + length, y1, thickness);
+            const juce::Line<float> line (x0, y0, x0 + length, y1);
+
+            // The renderer sizes its scan tables by the clip region: under a clip of the whole
+            // area each short line would pay for hundreds of empty rows. A clip around the line
+            // itself leaves its pixels as they are.
+            juce::Graphics::ScopedSaveState lineClip (g);
+            g.reduceClipRegion (juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (thickness).getSmallestIntegerContainer());
+            g.drawLine (line, thickness);
         }
 
         for (int band = 0; band < 6; ++band)
@@ -167,7 +184,7 @@ namespace PanelDrawing
     {
         juce::Path head;
         head.addEllipse (x - 6.0f, y - 6.0f, 12.0f, 12.0f);
-        juce::DropShadow (juce::Colour (0x73000000), 3, { 1, 2 }).drawForPath (g, head);
+        drawShadow (g, juce::DropShadow (juce::Colour (0x73000000), 3, { 1, 2 }), head);
 
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff6f6f6), x - 4.0f, y - 4.0f, juce::Colour (0xff7d8083), x + 5.0f, y + 5.0f, false));
         g.fillEllipse (x - 6.0f, y - 6.0f, 12.0f, 12.0f);
@@ -312,7 +329,7 @@ namespace
             else
                 outline.addRectangle (bounds);
 
-            juce::DropShadow (juce::Colour (colour), radius, offset).drawForPath (g, outline);
+            drawShadow (g, juce::DropShadow (juce::Colour (colour), radius, offset), outline);
         };
 
         shadow ({ 292.0f, 174.0f, 76.0f, 76.0f }, true, 0x99000000, 16, { 5, 9 }); // GAIN
@@ -814,10 +831,10 @@ void KV3TEditor::drawMeter (juce::Graphics& g)
 }
 
 //==============================================================================
-void KV3TEditor::renderBackground()
+juce::Image PanelDrawing::renderFaceplate()
 {
-    background = juce::Image (juce::Image::ARGB, editorWidth * 2, editorHeight * 2, true);
-    juce::Graphics g (background);
+    juce::Image image (juce::Image::ARGB, editorWidth * 2, editorHeight * 2, true);
+    juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (2.0f));
     juce::Random rng (2); // every editor shows the same faceplate
 
@@ -836,4 +853,26 @@ void KV3TEditor::renderBackground()
     drawKnobScale (g, { 330.0f, 212.0f }, "GAIN");
     drawKnobScale (g, { 790.0f, 212.0f }, "PEAK REDUCTION");
     drawControlLegends (g);
+    return image;
+}
+
+namespace
+{
+    /** The faceplate is the same in every editor, so the process renders it once and every
+        editor shares it, also after all windows have been closed. */
+    struct FaceplateCache : private juce::DeletedAtShutdown
+    {
+        ~FaceplateCache() override { clearSingletonInstance(); }
+
+        const juce::Image image = PanelDrawing::renderFaceplate();
+
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (FaceplateCache)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (FaceplateCache)
+}
+
+void KV3TEditor::renderBackground()
+{
+    background = FaceplateCache::getInstance()->image;
 }

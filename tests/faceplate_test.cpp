@@ -29,16 +29,12 @@ namespace
         return render (width, height, [&] (juce::Graphics& g) { PanelDrawing::brushedMetal (g, area, juce::Colour (0xff97999b), rng, density); });
     }
 
-    /** The faceplate, rendered once for all the tests that only look at it. */
-    const juce::Image& faceplate()
+    /** The faceplate as an editor shows it. */
+    juce::Image faceplate()
     {
-        static const juce::Image image = [] {
-            KV3TProcessor processor;
-            KV3TEditor editor (processor);
-            return KV3TEditorInspector (editor).background();
-        }();
-
-        return image;
+        KV3TProcessor processor;
+        KV3TEditor editor (processor);
+        return KV3TEditorInspector (editor).background();
     }
 }
 
@@ -165,19 +161,18 @@ TEST (PanelTexture, StaysInsideThePanel)
 //==============================================================================
 TEST (Faceplate, IsATwiceSizeImageRenderedIdenticallyEachTime)
 {
-    const auto& image = faceplate();
+    const auto image = faceplate();
     EXPECT_EQ (image.getFormat(), juce::Image::ARGB);
     EXPECT_EQ (image.getWidth(), 2240);
     EXPECT_EQ (image.getHeight(), 660);
 
-    KV3TProcessor processor;
-    KV3TEditor editor (processor);
-    EXPECT_TRUE (samePixels (image, KV3TEditorInspector (editor).background()));
+    // Editors share one rendering; a fresh one is the same, pixel for pixel.
+    EXPECT_TRUE (samePixels (image, PanelDrawing::renderFaceplate()));
 }
 
 TEST (Faceplate, BaseColourShowsInTheGaps)
 {
-    const auto& image = faceplate();
+    const auto image = faceplate();
 
     struct Gap
     {
@@ -200,7 +195,7 @@ TEST (Faceplate, BaseColourShowsInTheGaps)
 
 TEST (Faceplate, RailKnucklesAndVentSlotsAreEvenlySpaced)
 {
-    const auto& image = faceplate();
+    const auto image = faceplate();
     const juce::Colour knuckleGap (0xff111112), ventSlot (0xff070707), ventStrip (0xff2e2f30);
 
     int knuckles = 0;
@@ -227,7 +222,7 @@ TEST (Faceplate, RailKnucklesAndVentSlotsAreEvenlySpaced)
 // straight above, "0" at the lower left, "100" at the lower right, 56 px from the centre.
 TEST (Faceplate, KnobScaleIsCentredOnTheGainKnob)
 {
-    const auto& image = faceplate();
+    const auto image = faceplate();
     const juce::Colour ink (0xff1b1b1c);
     const auto inkAround = [&] (juce::Point<float> editorPoint) {
         const auto centre = (editorPoint * 2.0f).roundToInt();
@@ -243,6 +238,6 @@ TEST (Faceplate, KnobScaleIsCentredOnTheGainKnob)
     EXPECT_GT (inkAround (at (225.0f)), 10); // "0"
     EXPECT_GT (inkAround (at (360.0f)), 10); // "50"
     EXPECT_GT (inkAround (at (495.0f)), 10); // "100"
-    EXPECT_EQ (inkAround (at (180.0f)), 0); // the gap at the bottom
-    EXPECT_EQ (inkAround (gainCentre), 0); // the knob's own place is bare panel
+    EXPECT_EQ (inkAround (at (180.0f)), 0);  // the gap at the bottom
+    EXPECT_EQ (inkAround (gainCentre), 0);   // the knob's own place is bare panel
 }

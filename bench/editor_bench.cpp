@@ -1,0 +1,75 @@
+// The editor: opening it (the first time in a process, and again), one repaint of the meter
+// area as the 60 Hz timer asks for it, and one full paint, at scale 1 and at HiDPI scale 2.
+
+#include "PluginEditor.h"
+#include "editor_inspector.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    KV3TProcessor& sharedProcessor()
+    {
+        static KV3TProcessor processor;
+        return processor;
+    }
+
+    /** Paints the editor and its children into an image as a host window would, limited to
+        an area, at a display scale. */
+    void paintArea (KV3TEditor& editor, juce::Image& target, juce::Rectangle<int> area, float scale)
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (area);
+        editor.paintEntireComponent (g, true);
+    }
+
+    void openEditor (benchmark::State& state)
+    {
+        juce::Image window (juce::Image::ARGB, 1120, 330, true);
+
+        for (auto _ : state)
+        {
+            KV3TEditor editor (sharedProcessor());
+            paintArea (editor, window, editor.getLocalBounds(), 1.0f);
+        }
+    }
+
+    void repaint (benchmark::State& state, juce::Rectangle<int> area)
+    {
+        const auto scale = (float) state.range (0);
+        KV3TEditor editor (sharedProcessor());
+        KV3TEditorInspector view (editor);
+        juce::Image window (juce::Image::ARGB, juce::roundToInt (1120 * scale), juce::roundToInt (330 * scale), true);
+        view.setMeterState (0.5f, 0.0f, 1.0f);
+        int frame = 0;
+
+        for (auto _ : state)
+        {
+            // The needle moves a little every frame, as it does on programme material.
+            view.setMeterState (0.5f + 0.2f * std::sin (0.05f * (float) ++frame), 0.0f, 1.0f);
+            paintArea (editor, window, area, scale);
+        }
+    }
+}
+
+// Registered first, and run once: the first editor of the process renders the faceplate.
+BENCHMARK (openEditor)->Name ("openEditor/first")->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (openEditor)->Name ("openEditor/again")->Unit (benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE (repaint, meterArea, juce::Rectangle<int> (428, 84, 264, 164))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, lamp, juce::Rectangle<int> (550, 252, 20, 20))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, wholeEditor, juce::Rectangle<int> (0, 0, 1120, 330))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
