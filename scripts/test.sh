@@ -14,6 +14,6 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKV3T_SANITIZE=address,undefined -DKV3T_BUILD_FUZZERS=ON
+    -DKV3T_SANITIZE=address,undefined -DKV3T_BUILD_FUZZERS=ON -DKV3T_BUILD_BENCHMARKS=OFF
 cmake --build build-asan --parallel "$(nproc)"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
