@@ -10,6 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libasound2-dev libjack-jackd2-dev
+    lv2-dev liblilv-dev lilv-utils
     # tests, and the sanitizer and fuzzing builds
     libgtest-dev libbenchmark-dev xvfb xauth
     clang libclang-rt-dev
