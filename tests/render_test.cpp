@@ -1,0 +1,266 @@
+// kv3t-render, run as a user runs it: alignment, equality with the processor, formats,
+// every error path, and no partial output after a failure.
+
+#include "test_helpers.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace testing_kv3t;
+
+namespace
+{
+    struct Result
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    struct Renderer : public ::testing::Test
+    {
+        juce::TemporaryFile tempDir;
+        juce::File dir;
+
+        void SetUp() override
+        {
+            dir = tempDir.getFile();
+            ASSERT_TRUE (dir.createDirectory());
+        }
+
+        void TearDown() override { dir.deleteRecursively(); }
+
+        juce::File file (const char* name) const { return dir.getChildFile (name); }
+
+        Result render (const juce::StringArray& args) const
+        {
+            juce::ChildProcess process;
+            juce::StringArray command { KV3T_RENDER_EXE };
+            command.addArray (args);
+            EXPECT_TRUE (process.start (command));
+            const auto output = process.readAllProcessOutput();
+            process.waitForProcessToFinish (60000);
+            return { (int) process.getExitCode(), output };
+        }
+
+        /** The names in the directory, to see that nothing was left behind. */
+        juce::StringArray contents() const
+        {
+            juce::StringArray names;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+                names.add (entry.getFile().getFileName());
+
+            names.sort (false);
+            return names;
+        }
+    };
+
+    void writeAudio (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits, juce::AudioFormat&& format)
+    {
+        target.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream> (target);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits = 32)
+    {
+        writeAudio (target, audio, rate, bits, juce::WavAudioFormat());
+    }
+
+    struct Audio
+    {
+        juce::AudioBuffer<float> buffer;
+        double rate = 0.0;
+        int bits = 0;
+    };
+
+    Audio readAudio (const juce::File& source)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+
+        if (reader == nullptr)
+            return {};
+
+        Audio audio { juce::AudioBuffer<float> ((int) reader->numChannels, (int) reader->lengthInSamples), reader->sampleRate, (int) reader->bitsPerSample };
+        reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    juce::AudioBuffer<float> programme (int channels, int numSamples)
+    {
+        juce::AudioBuffer<float> audio (channels, numSamples);
+        juce::Random random (9);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                audio.setSample (ch, i, (float) (0.8 * std::abs (std::sin (0.0004 * i))) * (random.nextFloat() * 2.0f - 1.0f));
+
+        return audio;
+    }
+}
+
+// A short click comes out at the sample it went in at.
+TEST_F (Renderer, OutputLinesUpWithTheInput)
+{
+    juce::AudioBuffer<float> click (1, 4000);
+    click.clear();
+
+    for (int k = 0; k < 5; ++k)
+        click.setSample (0, 1000 + k, 0.05f * (1.0f - std::cos ((float) (k + 1) * juce::MathConstants<float>::pi / 3.0f)));
+
+    writeWav (file ("click.wav"), click, 48000.0);
+    const auto result = render ({ file ("click.wav").getFullPathName(), file ("out.wav").getFullPathName(), "--peak-reduction", "0", "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto out = readAudio (file ("out.wav"));
+    ASSERT_EQ (out.buffer.getNumSamples(), 4000);
+    const auto* samples = out.buffer.getReadPointer (0);
+    EXPECT_EQ (std::max_element (samples, samples + 4000) - samples, 1002);
+}
+
+// The file comes out exactly as the processor itself makes it in host blocks, the latency
+// taken off the front and the tail flushed.
+TEST_F (Renderer, OutputEqualsTheProcessorsInHostBlocks)
+{
+    constexpr double rate = 44100.0;
+    constexpr int block = 256;
+    const auto input = programme (2, 66150);
+    writeWav (file ("in.wav"), input, rate);
+
+    const auto result = render ({ file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(), "--gain", "60", "--peak-reduction", "70", "--mode", "limit", "--block", juce::String (block), "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("gain reduction: maximum"));
+
+    KV3TProcessor processor;
+    setParameter (processor, "gain", 60.0f);
+    setParameter (processor, "peakReduction", 70.0f);
+    setParameter (processor, "mode", 1.0f);
+    prepare (processor, rate, block);
+    const auto latency = processor.getLatencySamples();
+    const auto direct = run (
+        processor,
+        [&] (int ch, long long n) { return n < input.getNumSamples() ? input.getSample (ch, (int) n) : 0.0f; },
+        input.getNumSamples() + latency,
+        block,
+        2);
+
+    const auto out = readAudio (file ("out.wav"));
+    ASSERT_EQ (out.buffer.getNumSamples(), input.getNumSamples());
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (out.buffer.getSample (ch, i), direct[(size_t) ch][(size_t) (i + latency)]) << "channel " << ch << ", sample " << i;
+}
+
+TEST_F (Renderer, KeepsTheInputsRateAndSampleFormat)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+        double rate;
+        int bits;
+        int channels;
+    };
+
+    for (const auto& c : { Case { "a.wav", "a-out.wav", 96000.0, 24, 2 }, Case { "b.wav", "b-out.wav", 22050.0, 16, 1 }, Case { "c.aiff", "c-out.aiff", 48000.0, 24, 2 } })
+    {
+        SCOPED_TRACE (c.in);
+        const auto input = programme (c.channels, 9000);
+
+        if (juce::String (c.in).endsWith (".aiff"))
+            writeAudio (file (c.in), input, c.rate, c.bits, juce::AiffAudioFormat());
+        else
+            writeWav (file (c.in), input, c.rate, c.bits);
+
+        const auto result = render ({ file (c.in).getFullPathName(), file (c.out).getFullPathName(), "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto out = readAudio (file (c.out));
+        EXPECT_EQ (out.rate, c.rate);
+        EXPECT_EQ (out.bits, c.bits);
+        EXPECT_EQ (out.buffer.getNumChannels(), c.channels);
+        EXPECT_EQ (out.buffer.getNumSamples(), 9000);
+    }
+}
+
+TEST_F (Renderer, SavedStateReproducesTheSettings)
+{
+    writeWav (file ("in.wav"), programme (2, 20000), 48000.0);
+    const auto in = file ("in.wav").getFullPathName();
+
+    ASSERT_EQ (render ({ in, file ("a.wav").getFullPathName(), "--gain", "30", "--mode", "limit", "--save-state", file ("s.state").getFullPathName(), "--quiet" }).exitCode, 0);
+    ASSERT_EQ (render ({ in, file ("b.wav").getFullPathName(), "--state", file ("s.state").getFullPathName(), "--quiet" }).exitCode, 0);
+    EXPECT_TRUE (file ("a.wav").hasIdenticalContentTo (file ("b.wav")));
+
+    ASSERT_EQ (render ({ in, file ("c.wav").getFullPathName(), "--quiet" }).exitCode, 0);
+    EXPECT_FALSE (file ("a.wav").hasIdenticalContentTo (file ("c.wav")));
+}
+
+TEST_F (Renderer, PlotsLevelsAndReduction)
+{
+    writeWav (file ("in.wav"), programme (2, 48000), 48000.0);
+    const auto result = render ({ file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(), "--plot", file ("plot.png").getFullPathName(), "--quiet" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto plot = juce::ImageFileFormat::loadFrom (file ("plot.png"));
+    EXPECT_EQ (plot.getWidth(), 1200);
+    EXPECT_EQ (plot.getHeight(), 520);
+}
+
+// Every failure says what went wrong, ends with its own status and leaves nothing behind.
+TEST_F (Renderer, FailsClearlyAndLeavesNoPartialOutput)
+{
+    writeWav (file ("in.wav"), programme (2, 30000), 48000.0);
+    writeWav (file ("surround.wav"), programme (6, 1000), 48000.0);
+    file ("text.wav").replaceWithText ("not audio");
+    file ("not.state").replaceWithText ("not a state");
+    const auto before = contents();
+
+    const auto in = file ("in.wav").getFullPathName();
+    const auto out = file ("out.wav").getFullPathName();
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        int exitCode;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "no arguments", {}, 2, "usage" },
+        { "one file", { in }, 2, "expected an input and an output file" },
+        { "missing input", { file ("missing.wav").getFullPathName(), out }, 3, "no such file" },
+        { "not audio", { file ("text.wav").getFullPathName(), out }, 3, "not an audio file" },
+        { "six channels", { file ("surround.wav").getFullPathName(), out }, 3, "6 channels" },
+        { "unknown output type", { in, file ("out.mp3").getFullPathName() }, 4, "cannot write \".mp3\" files" },
+        { "output folder missing", { in, file ("no-such-folder/out.wav").getFullPathName() }, 4, "cannot write to" },
+        { "gain not a number", { in, out, "--gain", "loud" }, 2, "--gain expects a number from 0 to 100" },
+        { "gain out of range", { in, out, "--gain", "150" }, 2, "--gain expects a number from 0 to 100" },
+        { "peak reduction negative", { in, out, "--peak-reduction", "-1" }, 2, "--peak-reduction expects a number" },
+        { "unknown mode", { in, out, "--mode", "squash" }, 2, "--mode expects limit or compress" },
+        { "unknown power", { in, out, "--power", "maybe" }, 2, "--power expects on or off" },
+        { "block of 0", { in, out, "--block", "0" }, 2, "--block expects a whole number" },
+        { "option without value", { in, out, "--gain" }, 2, "--gain needs a value" },
+        { "unknown option", { in, out, "--wet", "50" }, 2, "unknown option --wet" },
+        { "missing state", { in, out, "--state", file ("missing.state").getFullPathName() }, 5, "cannot read the state file" },
+        { "not a state", { in, out, "--state", file ("not.state").getFullPathName() }, 5, "is not a saved KV-3T state" },
+        { "plot unwritable after rendering", { in, out, "--plot", file ("no-such-folder/plot.png").getFullPathName() }, 4, "cannot write the plot" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = render (c.args);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (contents(), before);
+    }
+}
