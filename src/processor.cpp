@@ -45,6 +45,49 @@ namespace
 
     bool isOn (float rawValue) noexcept { return rawValue > 0.5f; }
 
+    //==============================================================================
+    // Exact but cheaper forms of the engine's per-sample functions. Each agrees with the
+    // straightforward expression to within a few units in the last place.
+
+    // Decibels through the natural exponential and logarithm, several times cheaper than
+    // pow (10, x) and log10.
+    constexpr double nepersPerDecibel = 0.11512925464970228420; // ln (10) / 20
+    constexpr double decibelsPerNeper = 8.6858896380650365530;  // 20 / ln (10)
+
+    double decibelsToGain (double decibels) noexcept { return std::exp (nepersPerDecibel * decibels); }
+
+    // The make-up gain for a value of the gain control: -30 dB at 0, 0 dB at 50, +20 dB at 100.
+    double makeUpGain (float gain) noexcept
+    {
+        return decibelsToGain (gain > 50.0f ? 0.4 * (gain - 50.0f) : 0.6 * gain - 30.0);
+    }
+
+    // The knee's power of the envelope, 3 in compress mode and 14 in limit mode, by
+    // multiplication.
+    double kneePower (double envelope, bool limitMode) noexcept
+    {
+        if (! limitMode)
+            return envelope * envelope * envelope;
+
+        const auto e2 = envelope * envelope;
+        const auto e4 = e2 * e2;
+        return e4 * e4 * e4 * e2;
+    }
+
+    // tanh through one exponential, which is exact at both ends: there the exponential
+    // overflows to infinity or underflows to 0.
+    double fastTanh (double x) noexcept { return 1.0 - 2.0 / (std::exp (2.0 * x) + 1.0); }
+
+    // e^x - 1 for arguments within a thousandth of 0 by its series to the fourth power: the
+    // first term left out is below a tenth of the last place.
+    double expm1OfTiny (double x) noexcept
+    {
+        if (std::abs (x) > 1.0e-3)
+            return std::expm1 (x);
+
+        return x * (1.0 + x * (1.0 / 2.0 + x * (1.0 / 6.0 + x * (1.0 / 24.0))));
+    }
+
     /** Non-finite samples become silence and absurdly large ones are clipped, so that one
         bad value from upstream cannot poison the filters for the rest of the session. */
     void sanitise (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -337,67 +380,95 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
     auto* right = stereo ? block.getChannelPointer (1) : nullptr;
 
     const double driveOffsetDb = limitMode ? 6.0 : 0.0;
-    const double kneeExponent = limitMode ? 14.0 : 3.0;
     const double drive = peakReduction > 0.0 ? std::pow (10.0, (0.6 * peakReduction - 16.0 + driveOffsetDb) / 20.0) : 0.0;
     const double maxAttackStep = attackSlewDbPerSecond / oversampledRate;
-    const double t0 = std::tanh (0.1);
-    const double saturatorNormaliser = 0.22 * (1.0 - t0 * t0);
+    const double envAttackInput = 1.0 - envAttackCoeff;
+    const double envReleaseInput = 1.0 - envReleaseCoeff;
+    const double stageAttackInput = 1.0 - stageAttackCoeff;
+    const double fastReleaseInput = 1.0 - fastReleaseCoeff;
+    const double slowReleaseRate = -1.0 / oversampledRate;
+    const double t0 = fastTanh (0.1); // the same function as below: silence stays exactly 0
+    const double saturatorScale = 1.0 / (0.22 * (1.0 - t0 * t0));
 
+    // Everything the loop carries from sample to sample lives in locals, smoothers included,
+    // so that the stores to the float block cannot force it back to memory.
     double env = envelope, fast = fastStageDb, slow = slowStageDb, memory = releaseMemory, elementGain = gainFactor;
     auto sat = satPrev;
     auto dc = dcOut;
+    auto gainRamp = gainSmoother;
+    auto powerRamp = powerSmoother;
+
+    // The make-up gain only needs evaluating while its control ramps.
+    const bool gainRamping = gainRamp.isSmoothing();
+    double makeUp = makeUpGain (gainRamp.getTargetValue());
+
+    // A mono block feeds the right lane the left signal; while both lanes hold the same
+    // state, the right one would repeat the left one's arithmetic exactly.
+    const bool twoLanes = stereo || sat[0] != sat[1] || dc[0] != dc[1];
+
+    const auto saturateAndBlock = [&] (double input, size_t lane)
+    {
+        const double s = (fastTanh (0.22 * input * makeUp + 0.1) - t0) * saturatorScale;
+        const double y = s - sat[lane] + dcBlockCoeff * dc[lane];
+        sat[lane] = s;
+        dc[lane] = y;
+        return y;
+    };
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const float g = gainSmoother.getNextValue();
-        const float w = powerSmoother.getNextValue();
+        const float g = gainRamp.getNextValue();
+        const double w = powerRamp.getNextValue();
+
+        if (gainRamping)
+            makeUp = makeUpGain (g);
 
         const double x0 = left[n];
         const double x1 = stereo ? (double) right[n] : x0;
+        const double a0 = elementGain * x0, a1 = elementGain * x1;
 
-        const std::array<double, 2> a { elementGain * x0, elementGain * x1 };
+        // Stereo-linked peak detector on the gain-reduced signal: a feedback leveler. The
+        // updates below are arranged for the loop's critical path, which runs from one
+        // sample's element gain to the next one's, and pick the attack or the release with
+        // max and min: a branch would be mispredicted half the time on noisy programme. An
+        // attack coefficient always moves faster than its release, so that for a rise the
+        // attack's result is the larger one and for a fall the release's.
+        const double peak = std::max (std::abs (x0), std::abs (x1)) * drive;
+        env = std::max (envAttackCoeff * env + elementGain * (peak * envAttackInput),
+                        envReleaseCoeff * env + elementGain * (peak * envReleaseInput));
 
-        // Stereo-linked peak detector on the gain-reduced signal: a feedback leveler.
-        const double d = std::max (std::abs (a[0]), std::abs (a[1])) * drive;
-        env = d + (d > env ? envAttackCoeff : envReleaseCoeff) * (env - d);
+        const double level = decibelsPerNeper * std::log (1.0 + kneePower (env, limitMode));
 
-        const double level = 20.0 * std::log10 (1.0 + std::pow (env, kneeExponent));
+        // Both stages rise at the attack rate, but by no more than the slew step, and fall at
+        // their release rates; the slow one's release lengthens with the release memory.
+        const double slowReleaseInput = -expm1OfTiny (slowReleaseRate / (0.5 + 4.5 * memory));
 
-        if (level > fast)
-            fast += std::min ((level - fast) * (1.0 - stageAttackCoeff), maxAttackStep);
-        else
-            fast = level + fastReleaseCoeff * (fast - level);
-
-        if (level > slow)
-            slow += std::min ((level - slow) * (1.0 - stageAttackCoeff), maxAttackStep);
-        else
-            slow = level + std::exp (-1.0 / ((0.5 + 4.5 * memory) * oversampledRate)) * (slow - level);
+        fast = std::min (std::max (stageAttackCoeff * fast + stageAttackInput * level,
+                                   fastReleaseCoeff * fast + fastReleaseInput * level),
+                         fast + maxAttackStep);
+        slow = std::min (std::max (stageAttackCoeff * slow + stageAttackInput * level,
+                                   (1.0 - slowReleaseInput) * slow + slowReleaseInput * level),
+                         slow + maxAttackStep);
 
         const double gr = 0.6 * fast + 0.4 * slow;
-        const double newElementGain = std::pow (10.0, -gr / 20.0);
-
-        const double makeUpDb = g > 50.0f ? 0.4 * (g - 50.0f) : 0.6 * g - 30.0;
-        const double makeUp = std::pow (10.0, makeUpDb / 20.0);
-
-        const double m = std::min (gr / 10.0, 1.0);
+        const double m = std::min (0.1 * gr, 1.0);
         memory = m + memoryCoeff * (memory - m);
 
-        std::array<double, 2> y {};
+        const double y0 = saturateAndBlock (a0, 0);
+        const double y1 = twoLanes ? saturateAndBlock (a1, 1) : y0;
 
-        for (size_t j = 0; j < 2; ++j)
-        {
-            const double s = (std::tanh (0.22 * a[j] * makeUp + 0.1) - t0) / saturatorNormaliser;
-            y[j] = s - sat[j] + dcBlockCoeff * dc[j];
-            sat[j] = s;
-            dc[j] = y[j];
-        }
-
-        left[n] = (float) (w * y[0] + (1.0 - w) * x0);
+        left[n] = (float) (w * y0 + (1.0 - w) * x0);
 
         if (stereo)
-            right[n] = (float) (w * y[1] + (1.0 - w) * x1);
+            right[n] = (float) (w * y1 + (1.0 - w) * x1);
 
-        elementGain = newElementGain;
+        elementGain = decibelsToGain (-gr);
+    }
+
+    if (! twoLanes)
+    {
+        sat[1] = sat[0];
+        dc[1] = dc[0];
     }
 
     envelope = env;
@@ -407,6 +478,8 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
     gainFactor = elementGain;
     satPrev = sat;
     dcOut = dc;
+    gainSmoother = gainRamp;
+    powerSmoother = powerRamp;
 }
 
 void KV3TProcessor::publishMeters (const juce::AudioBuffer<float>& buffer)

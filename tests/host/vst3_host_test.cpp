@@ -223,35 +223,70 @@ TEST (VST3Host, HostBypassKeepsTheAudioInTime)
     EXPECT_EQ (peakIndex (processed), peakIndex (bypassed));
 }
 
-TEST (VST3Host, ProcessesMonoAndStereoLayouts)
+// Hosts ask for the layout of the track and fall back when the plug-in refuses it.
+TEST (VST3Host, AcceptsTheLayoutsItDeclaresAndProcessesEach)
 {
-    for (const auto& set : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
-    {
-        SCOPED_TRACE (set.getDescription());
+    using Set = juce::AudioChannelSet;
 
+    struct Offer
+    {
+        Set input, output;
+        bool accepted;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Offer> offers; // in the order the host tries them
+    };
+
+    const Case cases[] = {
+        { "mono track", { { Set::mono(), Set::mono(), true } } },
+        { "stereo track", { { Set::stereo(), Set::stereo(), true } } },
+        { "mono in, stereo out first, then stereo", { { Set::mono(), Set::stereo(), false }, { Set::stereo(), Set::stereo(), true } } },
+        { "stereo in, mono out first, then mono", { { Set::stereo(), Set::mono(), false }, { Set::mono(), Set::mono(), true } } },
+        { "surround first, then stereo", { { Set::create5point1(), Set::create5point1(), false }, { Set::stereo(), Set::stereo(), true } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         auto plugin = kv3tHost::loadPlugin();
         ASSERT_NE (plugin, nullptr);
+        setNormalised (*plugin, 1, 0.0f); // no gain reduction: small signals pass at unity
 
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        ASSERT_TRUE (plugin->setBusesLayout (layout));
+        for (const auto& offer : c.offers)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (offer.input);
+            layout.outputBuses.add (offer.output);
+            EXPECT_EQ (plugin->setBusesLayout (layout), offer.accepted) << offer.input.getDescription() << " to " << offer.output.getDescription();
+        }
 
+        const auto& accepted = c.offers.back().output;
+        EXPECT_EQ (plugin->getMainBusNumOutputChannels(), accepted.size());
         plugin->prepareToPlay (48000.0, 128);
-        const auto output = process (*plugin, set.size(), 4800, [] (int n) { return 0.1f * (float) std::sin (0.1 * n); });
 
-        float peak = 0.0f;
-        for (size_t i = 2400; i < output.size(); ++i)
-            peak = std::max (peak, std::abs (output[i]));
+        juce::AudioBuffer<float> buffer (accepted.size(), 128);
+        juce::MidiBuffer midi;
+        std::vector<float> peaks ((size_t) accepted.size());
 
-        EXPECT_NEAR (peak, 0.1f, 0.01f);
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int ch = 0; ch < accepted.size(); ++ch)
+                for (int i = 0; i < 128; ++i)
+                    buffer.setSample (ch, i, 0.1f * (float) std::sin (0.1 * (block * 128 + i)));
+
+            plugin->processBlock (buffer, midi);
+
+            if (block >= 20)
+                for (int ch = 0; ch < accepted.size(); ++ch)
+                    peaks[(size_t) ch] = std::max (peaks[(size_t) ch], buffer.getMagnitude (ch, 0, 128));
+        }
+
+        for (auto peak : peaks)
+            EXPECT_NEAR (peak, 0.1f, 0.01f);
+
+        plugin->releaseResources();
     }
-
-    // Mismatched layouts are refused.
-    auto plugin = kv3tHost::loadPlugin();
-    ASSERT_NE (plugin, nullptr);
-    juce::AudioProcessor::BusesLayout monoToStereo;
-    monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
-    monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    EXPECT_FALSE (plugin->setBusesLayout (monoToStereo));
 }
