@@ -78,14 +78,18 @@ namespace
     // overflows to infinity or underflows to 0.
     double fastTanh (double x) noexcept { return 1.0 - 2.0 / (std::exp (2.0 * x) + 1.0); }
 
-    // e^x - 1 for arguments within a thousandth of 0 by its series to the fourth power: the
-    // first term left out is below a tenth of the last place.
-    double expm1OfTiny (double x) noexcept
-    {
-        if (std::abs (x) > 1.0e-3)
-            return std::expm1 (x);
+    // e^x - 1 by its series to the fourth power, for arguments no further from 0 than this:
+    // the first term left out is below a tenth of the last place.
+    constexpr double tinyArgument = 1.0e-3;
 
+    double expm1Series (double x) noexcept
+    {
         return x * (1.0 + x * (1.0 / 2.0 + x * (1.0 / 6.0 + x * (1.0 / 24.0))));
+    }
+
+    double expm1NearZero (double x) noexcept
+    {
+        return std::abs (x) <= tinyArgument ? expm1Series (x) : std::expm1 (x);
     }
 
     /** Non-finite samples become silence and absurdly large ones are clipped, so that one
@@ -392,7 +396,11 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
 
     // Everything the loop carries from sample to sample lives in locals, smoothers included,
     // so that the stores to the float block cannot force it back to memory.
-    double env = envelope, fast = fastStageDb, slow = slowStageDb, memory = releaseMemory, elementGain = gainFactor;
+    double env = envelope, fast = fastStageDb, slow = slowStageDb, memory = releaseMemory;
+
+    // The element gain is followed by steps within the block (see the end of the loop); it
+    // starts from its exact value, so rounding cannot accumulate over blocks.
+    double elementGain = decibelsToGain (-(0.6 * fast + 0.4 * slow));
     auto sat = satPrev;
     auto dc = dcOut;
     auto gainRamp = gainSmoother;
@@ -441,14 +449,14 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
 
         // Both stages rise at the attack rate, but by no more than the slew step, and fall at
         // their release rates; the slow one's release lengthens with the release memory.
-        const double slowReleaseInput = -expm1OfTiny (slowReleaseRate / (0.5 + 4.5 * memory));
+        const double fastDistance = level - fast;
+        const double fastStep = std::min (std::max (stageAttackInput * fastDistance, fastReleaseInput * fastDistance), maxAttackStep);
+        fast += fastStep;
 
-        fast = std::min (std::max (stageAttackCoeff * fast + stageAttackInput * level,
-                                   fastReleaseCoeff * fast + fastReleaseInput * level),
-                         fast + maxAttackStep);
-        slow = std::min (std::max (stageAttackCoeff * slow + stageAttackInput * level,
-                                   (1.0 - slowReleaseInput) * slow + slowReleaseInput * level),
-                         slow + maxAttackStep);
+        const double slowDistance = level - slow;
+        const double slowReleaseInput = -expm1NearZero (slowReleaseRate / (0.5 + 4.5 * memory));
+        const double slowStep = std::min (std::max (stageAttackInput * slowDistance, slowReleaseInput * slowDistance), maxAttackStep);
+        slow += slowStep;
 
         const double gr = 0.6 * fast + 0.4 * slow;
         const double m = std::min (0.1 * gr, 1.0);
@@ -462,7 +470,15 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
         if (stereo)
             right[n] = (float) (w * y1 + (1.0 - w) * x1);
 
-        elementGain = decibelsToGain (-gr);
+        // The stages move by a small fraction of a dB per sample, so the element gain
+        // 10^(-gr/20) is the previous one times e^u for a tiny u, and the series of e^u is
+        // much quicker than the exponential on the loop's critical path.
+        const double u = -nepersPerDecibel * (0.6 * fastStep + 0.4 * slowStep);
+
+        if (std::abs (u) <= tinyArgument)
+            elementGain += elementGain * expm1Series (u);
+        else
+            elementGain = decibelsToGain (-gr);
     }
 
     if (! twoLanes)

@@ -192,9 +192,10 @@ TEST (Concurrency, EditorOpenedAndClosedWhileProcessing)
     prepare (processor, 48000.0, 128);
     AudioThread audio (processor, 128);
 
-    int editorsOpened = 0;
+    // At least a few times, however slow the build: the first opening renders the faceplate.
+    const auto end = Clock::now() + testDuration;
 
-    for (const auto end = Clock::now() + testDuration; Clock::now() < end;)
+    for (int opened = 0; opened < 6 || Clock::now() < end; ++opened)
     {
         // The host opens the window, the meter runs for a few frames, the window is painted,
         // and the user closes it again.
@@ -204,11 +205,10 @@ TEST (Concurrency, EditorOpenedAndClosedWhileProcessing)
         EXPECT_EQ (snapshot.getWidth(), 1120);
         processor.editorBeingDeleted (editor.get());
         editor.reset();
-        ++editorsOpened;
     }
 
     audio.stop();
-    EXPECT_GT (editorsOpened, 5);
+    EXPECT_GT (audio.blocks(), 100);
     EXPECT_FALSE (audio.sawBadOutput());
 }
 
