@@ -1,5 +1,6 @@
 #include "processor.h"
 
+#include "EngineMath.h"
 #include "PluginEditor.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ namespace
     constexpr double nepersPerDecibel = 0.11512925464970228420; // ln (10) / 20
     constexpr double decibelsPerNeper = 8.6858896380650365530;  // 20 / ln (10)
 
-    double decibelsToGain (double decibels) noexcept { return std::exp (nepersPerDecibel * decibels); }
+    double decibelsToGain (double decibels) noexcept { return EngineMath::exp (nepersPerDecibel * decibels); }
 
     // The make-up gain for a value of the gain control: -30 dB at 0, 0 dB at 50, +20 dB at 100.
     double makeUpGain (float gain) noexcept
@@ -71,12 +72,14 @@ namespace
 
         const auto e2 = envelope * envelope;
         const auto e4 = e2 * e2;
-        return e4 * e4 * e4 * e2;
+        return (e4 * e4) * (e4 * e2);
     }
+
+    using EngineMath::Double2;
 
     // tanh through one exponential, which is exact at both ends: there the exponential
     // overflows to infinity or underflows to 0.
-    double fastTanh (double x) noexcept { return 1.0 - 2.0 / (std::exp (2.0 * x) + 1.0); }
+    Double2 fastTanh (Double2 x) noexcept { return 1.0 - 2.0 / (EngineMath::exp (2.0 * x) + 1.0); }
 
     // e^x - 1 by its series to the fourth power, for arguments no further from 0 than this:
     // the first term left out is below a tenth of the last place.
@@ -84,7 +87,8 @@ namespace
 
     double expm1Series (double x) noexcept
     {
-        return x * (1.0 + x * (1.0 / 2.0 + x * (1.0 / 6.0 + x * (1.0 / 24.0))));
+        const double x2 = x * x;
+        return x + x2 * ((1.0 / 2.0 + x * (1.0 / 6.0)) + x2 * (1.0 / 24.0));
     }
 
     double expm1NearZero (double x) noexcept
@@ -391,37 +395,25 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
     const double stageAttackInput = 1.0 - stageAttackCoeff;
     const double fastReleaseInput = 1.0 - fastReleaseCoeff;
     const double slowReleaseRate = -1.0 / oversampledRate;
-    const double t0 = fastTanh (0.1); // the same function as below: silence stays exactly 0
+    const double t0 = fastTanh (Double2 { 0.1, 0.1 })[0]; // the same function as below: silence stays exactly 0
     const double saturatorScale = 1.0 / (0.22 * (1.0 - t0 * t0));
 
     // Everything the loop carries from sample to sample lives in locals, smoothers included,
-    // so that the stores to the float block cannot force it back to memory.
+    // so that the stores to the float block cannot force it back to memory. The left and
+    // right lanes of the saturator and the DC blocker are computed together.
     double env = envelope, fast = fastStageDb, slow = slowStageDb, memory = releaseMemory;
+    Double2 sat { satPrev[0], satPrev[1] };
+    Double2 dc { dcOut[0], dcOut[1] };
+    auto gainRamp = gainSmoother;
+    auto powerRamp = powerSmoother;
 
     // The element gain is followed by steps within the block (see the end of the loop); it
     // starts from its exact value, so rounding cannot accumulate over blocks.
     double elementGain = decibelsToGain (-(0.6 * fast + 0.4 * slow));
-    auto sat = satPrev;
-    auto dc = dcOut;
-    auto gainRamp = gainSmoother;
-    auto powerRamp = powerSmoother;
 
     // The make-up gain only needs evaluating while its control ramps.
     const bool gainRamping = gainRamp.isSmoothing();
     double makeUp = makeUpGain (gainRamp.getTargetValue());
-
-    // A mono block feeds the right lane the left signal; while both lanes hold the same
-    // state, the right one would repeat the left one's arithmetic exactly.
-    const bool twoLanes = stereo || sat[0] != sat[1] || dc[0] != dc[1];
-
-    const auto saturateAndBlock = [&] (double input, size_t lane)
-    {
-        const double s = (fastTanh (0.22 * input * makeUp + 0.1) - t0) * saturatorScale;
-        const double y = s - sat[lane] + dcBlockCoeff * dc[lane];
-        sat[lane] = s;
-        dc[lane] = y;
-        return y;
-    };
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -433,7 +425,8 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
 
         const double x0 = left[n];
         const double x1 = stereo ? (double) right[n] : x0;
-        const double a0 = elementGain * x0, a1 = elementGain * x1;
+        const Double2 x { x0, x1 };
+        const Double2 a = elementGain * x;
 
         // Stereo-linked peak detector on the gain-reduced signal: a feedback leveler. The
         // updates below are arranged for the loop's critical path, which runs from one
@@ -445,7 +438,7 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
         env = std::max (envAttackCoeff * env + elementGain * (peak * envAttackInput),
                         envReleaseCoeff * env + elementGain * (peak * envReleaseInput));
 
-        const double level = decibelsPerNeper * std::log (1.0 + kneePower (env, limitMode));
+        const double level = decibelsPerNeper * EngineMath::logOfAtLeastOne (1.0 + kneePower (env, limitMode));
 
         // Both stages rise at the attack rate, but by no more than the slew step, and fall at
         // their release rates; the slow one's release lengthens with the release memory.
@@ -462,18 +455,22 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
         const double m = std::min (0.1 * gr, 1.0);
         memory = m + memoryCoeff * (memory - m);
 
-        const double y0 = saturateAndBlock (a0, 0);
-        const double y1 = twoLanes ? saturateAndBlock (a1, 1) : y0;
+        // Saturator and DC blocker; a mono block's right lane carries the left signal.
+        const Double2 s = (fastTanh (0.22 * a * makeUp + 0.1) - t0) * saturatorScale;
+        const Double2 y = s - sat + dcBlockCoeff * dc;
+        sat = s;
+        dc = y;
 
-        left[n] = (float) (w * y0 + (1.0 - w) * x0);
+        const Double2 out = w * y + (1.0 - w) * x;
+        left[n] = (float) out[0];
 
         if (stereo)
-            right[n] = (float) (w * y1 + (1.0 - w) * x1);
+            right[n] = (float) out[1];
 
         // The stages move by a small fraction of a dB per sample, so the element gain
         // 10^(-gr/20) is the previous one times e^u for a tiny u, and the series of e^u is
         // much quicker than the exponential on the loop's critical path.
-        const double u = -nepersPerDecibel * (0.6 * fastStep + 0.4 * slowStep);
+        const double u = (-0.6 * nepersPerDecibel) * fastStep + (-0.4 * nepersPerDecibel) * slowStep;
 
         if (std::abs (u) <= tinyArgument)
             elementGain += elementGain * expm1Series (u);
@@ -481,19 +478,13 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
             elementGain = decibelsToGain (-gr);
     }
 
-    if (! twoLanes)
-    {
-        sat[1] = sat[0];
-        dc[1] = dc[0];
-    }
-
     envelope = env;
     fastStageDb = fast;
     slowStageDb = slow;
     releaseMemory = memory;
     gainFactor = elementGain;
-    satPrev = sat;
-    dcOut = dc;
+    satPrev = { sat[0], sat[1] };
+    dcOut = { dc[0], dc[1] };
     gainSmoother = gainRamp;
     powerSmoother = powerRamp;
 }
