@@ -57,7 +57,7 @@ namespace
 BENCHMARK (openEditor)->Name ("openEditor/first")->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (openEditor)->Name ("openEditor/again")->Unit (benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE (repaint, meterArea, juce::Rectangle<int> (428, 84, 264, 164))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, meterArea, juce::Rectangle<int> (456, 104, 208, 116))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (repaint, lamp, juce::Rectangle<int> (550, 252, 20, 20))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (repaint, wholeEditor, juce::Rectangle<int> (0, 0, 1120, 330))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
 

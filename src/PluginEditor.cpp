@@ -26,6 +26,11 @@ namespace
     const juce::Rectangle<int> powerLampArea { 550, 252, 20, 20 };
     const juce::Colour lampOrange { 0xffff5a2a };
 
+    // The needle turns about a pivot below the face.
+    juce::Point<float> meterPivot() { return { kFaceRect.getCentreX(), kFaceRect.getBottom() + 52.0f }; }
+    constexpr float needleLength = 134.0f;
+    const juce::Point<float> needleShadowOffset { 3.0f, 2.0f };
+
     constexpr float pi = juce::MathConstants<float>::pi;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
@@ -48,6 +53,13 @@ namespace
 
     //==============================================================================
     /** Printed lettering: a light copy 0.8 px lower, then the ink, in the current font. */
+    /** Whether anything drawn inside an area (and its anti-aliased edges) could show through
+        the clip: what cannot is skipped when only part of the meter is repainted. */
+    bool showsThroughClip (const juce::Graphics& g, juce::Rectangle<float> area)
+    {
+        return g.clipRegionIntersects (area.expanded (3.0f).getSmallestIntegerContainer());
+    }
+
     void drawEngravedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification, juce::Colour ink)
     {
         g.setColour (juce::Colour (0x47ffffff));
@@ -662,10 +674,12 @@ void KV3TEditor::resized()
 
 void KV3TEditor::paint (juce::Graphics& g)
 {
-    if (background.isValid())
+    // The meter's face is opaque: behind it the background never shows, and the meter's
+    // own repaints need none of it.
+    if (background.isValid() && ! kFaceRect.toNearestInt().contains (g.getClipBounds()))
         g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
-    drawMeter (g);
+    paintMeter (g);
 
     g.setColour (juce::Colour (0xff1a1a1a));
     g.fillEllipse (powerLampSocket);
@@ -709,18 +723,115 @@ void KV3TEditor::timerCallback()
     lampLevel += (lampTarget - lampLevel) * 0.12f;
     needlePosition = juce::jlimit (-0.02f, 1.05f, needlePosition + needleVelocity * dt);
 
-    repaint (kMeterFrame.toNearestInt().expanded (4));
+    repaint (kFaceRect.toNearestInt());
     repaint (powerLampArea);
 }
 
 //==============================================================================
-void KV3TEditor::drawMeter (juce::Graphics& g)
+// The meter is repainted 60 times a second. It is drawn from the cached dial, and only where
+// the needle lies is the whole meter drawn again, needle included, exactly as it would be
+// without the cache: the two give the same pixels.
+void KV3TEditor::paintMeter (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto physicalFace = kFaceRect * scale;
+
+    // A face that does not lie on whole physical pixels cannot be copied exactly.
+    if (physicalFace != physicalFace.getSmallestIntegerContainer().toFloat())
+    {
+        drawMeter (g);
+        return;
+    }
+
+    // The dial is drawn where it lies in the window, in a window-sized image: the framework's
+    // gradients do not come out exactly alike when drawn at another position.
+    if (scale != dialScale || lampLevel != dialLampLevel || ! dial.isValid())
+    {
+        dial = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) getWidth() * scale), juce::roundToInt ((float) getHeight() * scale), false);
+        juce::Graphics dialGraphics (dial);
+        dialGraphics.addTransform (juce::AffineTransform::scale (scale));
+        dialGraphics.reduceClipRegion (kFaceRect.toNearestInt());
+        drawMeter (dialGraphics, false);
+        dialScale = scale;
+        dialLampLevel = lampLevel;
+    }
+
+    const auto copyDial = [&]
+    {
+        g.drawImageTransformed (dial.getClippedImage (physicalFace.toNearestInt()),
+                                juce::AffineTransform::scale (1.0f / scale).translated (kFaceRect.getPosition()));
+    };
+
+    copyDial();
+
+    // The framework's anti-aliasing can come out a step different in the first and last
+    // pixel of a clipped row. So around the needle the meter is drawn one pixel wider than
+    // each band on either side, and the dial is copied again over those two columns, which
+    // the needle never reaches. Band by band: a single rectangle is the cheapest clip.
+    const auto face = kFaceRect.toNearestInt();
+
+    for (const auto& band : needleArea())
+    {
+        for (const auto& [clip, drawsNeedle] : { std::pair { band.expanded (1, 0), true },
+                                                 std::pair { band.withX (band.getX() - 1).withWidth (1), false },
+                                                 std::pair { band.withX (band.getRight()).withWidth (1), false } })
+        {
+            juce::Graphics::ScopedSaveState state (g);
+
+            if (! g.reduceClipRegion (clip.getIntersection (face)))
+                continue;
+
+            if (drawsNeedle)
+                drawMeter (g);
+            else
+                copyDial();
+        }
+    }
+}
+
+// Whole-pixel bands, one above the other, that hold the needle and its shadow with their
+// anti-aliasing. A few bands suffice: each one is a rectangle more for every drawing call to
+// clip to.
+juce::RectangleList<int> KV3TEditor::needleArea() const
+{
+    const auto pivot = meterPivot();
+    const juce::Line<float> needle (pivot, pointAt (pivot.x, pivot.y, needleLength, meterAngle (needlePosition)));
+    const auto face = kFaceRect.toNearestInt();
+    constexpr int bandHeight = 30, margin = 3;
+
+    // Where the needle crosses a height, clamped to its ends.
+    const auto xAt = [&] (float y)
+    {
+        const auto clampedY = juce::jlimit (needle.getEndY(), needle.getStartY(), y);
+        return needle.getStartX() + (needle.getEndX() - needle.getStartX()) * (clampedY - needle.getStartY()) / (needle.getEndY() - needle.getStartY());
+    };
+
+    juce::RectangleList<int> area;
+
+    for (auto top = face.getY(); top < face.getBottom(); top += bandHeight)
+    {
+        if (needle.getEndY() > (float) (top + bandHeight + margin))
+            continue; // the needle ends below this band
+
+        // The needle over the band's height and a margin, and the shadow, offset from it.
+        const auto xAbove = xAt ((float) (top - margin)), xBelow = xAt ((float) (top + bandHeight + margin));
+        const auto left = juce::jmin (xAbove, xBelow) - (float) margin;
+        const auto right = juce::jmax (xAbove, xBelow) + needleShadowOffset.x + (float) margin;
+        area.addWithoutMerging (juce::Rectangle<int> ((int) std::floor (left), top, (int) std::ceil (right) - (int) std::floor (left), bandHeight)
+                                    .getIntersection (face));
+    }
+
+    return area;
+}
+
+//==============================================================================
+void KV3TEditor::drawMeter (juce::Graphics& g, bool withNeedle)
 {
     const auto x0 = kFaceRect.getX(), y0 = kFaceRect.getY();
     const auto w = kFaceRect.getWidth(), h = kFaceRect.getHeight();
     const auto x1 = kFaceRect.getRight(), y1 = kFaceRect.getBottom();
     const auto cx = kFaceRect.getCentreX();
-    const juce::Point<float> pivot (cx, y1 + 52.0f);
+    const auto pivot = meterPivot();
     const auto onDial = [&] (float radius, float angle) { return pointAt (pivot.x, pivot.y, radius, angle); };
 
     // Face, lit from below by the lamp.
@@ -739,13 +850,21 @@ void KV3TEditor::drawMeter (juce::Graphics& g)
 
         juce::Path scaleArc;
         scaleArc.addCentredArc (pivot.x, pivot.y, 124.0f, 124.0f, 0.0f, meterAngle (0.0f), zeroDbAngle, true);
-        g.setColour (kInk);
-        g.strokePath (scaleArc, thinStroke);
+
+        if (showsThroughClip (g, scaleArc.getBounds()))
+        {
+            g.setColour (kInk);
+            g.strokePath (scaleArc, thinStroke);
+        }
 
         juce::Path redZone;
         redZone.addCentredArc (pivot.x, pivot.y, 124.0f, 124.0f, 0.0f, zeroDbAngle, meterAngle (1.0f), true);
-        g.setColour (kRed);
-        g.strokePath (redZone, redZoneStroke);
+
+        if (showsThroughClip (g, redZone.getBounds()))
+        {
+            g.setColour (kRed);
+            g.strokePath (redZone, redZoneStroke);
+        }
 
         // dB scale.
         g.setFont (font (10.0f, true));
@@ -753,11 +872,17 @@ void KV3TEditor::drawMeter (juce::Graphics& g)
         for (int decibels : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
         {
             const auto angle = meterAngle (meterPositionForLevel ((float) decibels));
+            const juce::Line<float> tick (onDial (124.0f, angle), onDial (131.0f, angle));
+            const auto numeralBox = juce::Rectangle<float> (24.0f, 12.0f).withPosition (onDial (139.0f, angle) - juce::Point<float> (12.0f, 6.0f));
+
+            if (! showsThroughClip (g, numeralBox.getUnion ({ tick.getStart(), tick.getEnd() })))
+                continue;
+
             g.setColour (decibels > 0 ? kRed : kInk);
-            g.drawLine ({ onDial (124.0f, angle), onDial (131.0f, angle) }, 1.3f);
+            g.drawLine (tick, 1.3f);
 
             const auto numeral = decibels > 0 ? "+" + juce::String (decibels) : juce::String (decibels);
-            g.drawText (numeral, juce::Rectangle<float> (24.0f, 12.0f).withPosition (onDial (139.0f, angle) - juce::Point<float> (12.0f, 6.0f)), juce::Justification::centred, true);
+            g.drawText (numeral, numeralBox, juce::Justification::centred, true);
         }
 
         // Percentage scale, by amplitude: 100 % lies on 0 dB.
@@ -767,29 +892,58 @@ void KV3TEditor::drawMeter (juce::Graphics& g)
         for (int percent = 0; percent <= 100; percent += 20)
         {
             const auto angle = meterAngle (meterPositionForAmplitude ((float) percent / 100.0f));
-            g.fillEllipse (juce::Rectangle<float> (2.6f, 2.6f).withPosition (onDial (118.0f, angle) - juce::Point<float> (1.3f, 1.3f)));
-            g.drawText (juce::String (percent), juce::Rectangle<float> (20.0f, 10.0f).withPosition (onDial (109.0f, angle) - juce::Point<float> (10.0f, 5.0f)), juce::Justification::centred, true);
+            const auto dot = juce::Rectangle<float> (2.6f, 2.6f).withPosition (onDial (118.0f, angle) - juce::Point<float> (1.3f, 1.3f));
+            const auto numberBox = juce::Rectangle<float> (20.0f, 10.0f).withPosition (onDial (109.0f, angle) - juce::Point<float> (10.0f, 5.0f));
+
+            if (! showsThroughClip (g, dot.getUnion (numberBox)))
+                continue;
+
+            g.fillEllipse (dot);
+            g.drawText (juce::String (percent), numberBox, juce::Justification::centred, true);
         }
 
+        const juce::Rectangle<float> leftLegend (x0 + 6.0f, y0 + 30.0f, 24.0f, 12.0f), rightLegend (x1 - 30.0f, y0 + 30.0f, 24.0f, 12.0f);
         g.setFont (font (11.0f, true));
-        g.setColour (kInk);
-        g.drawText ("VU", juce::Rectangle<float> (x0 + 6.0f, y0 + 30.0f, 24.0f, 12.0f), juce::Justification::centredLeft, true);
-        g.setColour (kRed);
-        g.drawText ("VU", juce::Rectangle<float> (x1 - 30.0f, y0 + 30.0f, 24.0f, 12.0f), juce::Justification::centredRight, true);
 
-        g.setColour (kInk);
-        g.setFont (panelFont ("Futura", "Medium", 7.5f).withExtraKerningFactor (0.1f));
-        g.drawText ("VU LEVEL INDICATOR", juce::Rectangle<float> (cx - 60.0f, y0 + 3.0f, 120.0f, 10.0f), juce::Justification::centred, true);
+        if (showsThroughClip (g, leftLegend))
+        {
+            g.setColour (kInk);
+            g.drawText ("VU", leftLegend, juce::Justification::centredLeft, true);
+        }
 
-        drawShearedText (g, "KV-3T", panelFont ("Futura", "Condensed ExtraBold", 15.0f), cx - 20.0f, y1 - 30.0f, 0.18f);
+        if (showsThroughClip (g, rightLegend))
+        {
+            g.setColour (kRed);
+            g.drawText ("VU", rightLegend, juce::Justification::centredRight, true);
+        }
+
+        const juce::Rectangle<float> title (cx - 60.0f, y0 + 3.0f, 120.0f, 10.0f);
+
+        if (showsThroughClip (g, title))
+        {
+            g.setColour (kInk);
+            g.setFont (panelFont ("Futura", "Medium", 7.5f).withExtraKerningFactor (0.1f));
+            g.drawText ("VU LEVEL INDICATOR", title, juce::Justification::centred, true);
+        }
+
+        // The model name, set on its baseline and slanted to the right.
+        const juce::Point<float> modelBaseline (cx - 20.0f, y1 - 30.0f);
+
+        if (showsThroughClip (g, { modelBaseline.x, modelBaseline.y - 16.0f, 48.0f, 20.0f }))
+        {
+            g.setColour (kInk);
+            drawShearedText (g, "KV-3T", panelFont ("Futura", "Condensed ExtraBold", 15.0f), modelBaseline.x, modelBaseline.y, 0.18f);
+        }
 
         // Needle and its shadow; the pivot lies below the face.
-        const auto needleAngle = meterAngle (needlePosition);
-        const auto tip = onDial (134.0f, needleAngle);
-        g.setColour (juce::Colour (0x2e000000));
-        g.drawLine ({ pivot + juce::Point<float> (3.0f, 2.0f), tip + juce::Point<float> (3.0f, 2.0f) }, 1.6f);
-        g.setColour (juce::Colour (0xff141414));
-        g.drawLine ({ pivot, tip }, 1.4f);
+        if (withNeedle)
+        {
+            const auto tip = onDial (needleLength, meterAngle (needlePosition));
+            g.setColour (juce::Colour (0x2e000000));
+            g.drawLine ({ pivot + needleShadowOffset, tip + needleShadowOffset }, 1.6f);
+            g.setColour (juce::Colour (0xff141414));
+            g.drawLine ({ pivot, tip }, 1.4f);
+        }
 
         // Inner shadows of the window.
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x61000000), 0.0f, y0, juce::Colour (0x00000000), 0.0f, y0 + 16.0f, false));
@@ -820,7 +974,9 @@ void KV3TEditor::drawMeter (juce::Graphics& g)
         streak.lineTo (sx + 34.0f, y0 + 0.55f * h);
         streak.lineTo (sx + 25.0f, y0 + 0.55f * h);
         streak.closeSubPath();
-        g.fillPath (streak);
+
+        if (showsThroughClip (g, streak.getBounds()))
+            g.fillPath (streak);
     }
 
     g.setColour (juce::Colour (0x40ffffff));

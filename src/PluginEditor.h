@@ -49,7 +49,9 @@ private:
     void timerCallback() override;
 
     void renderBackground();
-    void drawMeter (juce::Graphics&);
+    void paintMeter (juce::Graphics&);
+    void drawMeter (juce::Graphics&, bool withNeedle = true);
+    juce::RectangleList<int> needleArea() const;
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -64,6 +66,11 @@ private:
     std::unique_ptr<ButtonAttachment> modeAttachment, powerAttachment;
 
     juce::Image background;
+
+    // The dial without its needle, in physical pixels, for the scale and lamp level it was
+    // drawn for: most of the meter changes only with the lamp.
+    juce::Image dial;
+    float dialScale = 0.0f, dialLampLevel = -1.0f;
 
     float needlePosition = 0.0f;
     float needleVelocity = 0.0f;

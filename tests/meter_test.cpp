@@ -286,3 +286,48 @@ TEST_F (Meter, RedZoneAndItsNumeralsAreRed)
         EXPECT_EQ (countPixels (image, box, isRedInk), 0) << box.toString();
     }
 }
+
+// The editor repaints the meter from a cached dial and redraws only around the needle. The
+// pictures must be exactly those of drawing the whole meter over the faceplate, at every
+// display scale, also after the needle has moved away from where it was last painted.
+TEST_F (Meter, CachedRepaintsGiveExactlyTheDirectDrawing)
+{
+    std::vector<float> needles { -0.02f, 1.05f };
+
+    for (int i = 0; i <= 40; ++i)
+        needles.push_back ((float) i / 40.0f);
+
+    const auto paintAt = [&] (juce::Image& window, float scale, juce::Rectangle<int> area, auto&& draw)
+    {
+        juce::Graphics g (window);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (area);
+        draw (g);
+    };
+
+    for (const auto scale : { 1.0f, 2.0f, 1.5f, 1.1f })
+    {
+        const auto width = juce::roundToInt (1120 * scale), height = juce::roundToInt (330 * scale);
+        juce::Image window (juce::Image::ARGB, width, height, true);
+        view.setMeterState (0.5f, 0.0f, 1.0f);
+        paintAt (window, scale, editor->getLocalBounds(), [&] (juce::Graphics& g) { editor->paintEntireComponent (g, true); });
+
+        for (const auto lamp : { 1.0f, 0.37f, 0.0f })
+            for (const auto needle : needles)
+            {
+                SCOPED_TRACE ("scale " + std::to_string (scale) + ", lamp " + std::to_string (lamp) + ", needle " + std::to_string (needle));
+
+                // What the timer asks for: a repaint of the meter only.
+                view.setMeterState (needle, 0.0f, lamp);
+                paintAt (window, scale, faceRect, [&] (juce::Graphics& g) { editor->paintEntireComponent (g, true); });
+
+                auto direct = window.createCopy();
+                paintAt (direct, scale, faceRect, [&] (juce::Graphics& g) {
+                    g.drawImage (view.background(), editor->getLocalBounds().toFloat());
+                    view.drawMeter (g);
+                });
+
+                ASSERT_TRUE (samePixels (window, direct));
+            }
+    }
+}
