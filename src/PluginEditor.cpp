@@ -728,64 +728,78 @@ void KV3TEditor::timerCallback()
 }
 
 //==============================================================================
-// The meter is repainted 60 times a second. It is drawn from the cached dial, and only where
-// the needle lies is the whole meter drawn again, needle included, exactly as it would be
-// without the cache: the two give the same pixels.
+// The meter is repainted 60 times a second. It is copied from the cached dial, and only in
+// bands along the needle is it drawn again: the cached face, the needle, then the shadows and
+// glass over it, exactly as the whole meter is drawn without the cache.
 void KV3TEditor::paintMeter (juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto physicalFace = kFaceRect * scale;
 
-    // A face that does not lie on whole physical pixels cannot be copied exactly.
-    if (physicalFace != physicalFace.getSmallestIntegerContainer().toFloat())
+    // Parts of the meter can be copied exactly only where whole pixels stay whole pixels.
+    if (scale != std::round (scale))
     {
         drawMeter (g);
         return;
     }
 
-    // The dial is drawn where it lies in the window, in a window-sized image: the framework's
-    // gradients do not come out exactly alike when drawn at another position.
     if (scale != dialScale || lampLevel != dialLampLevel || ! dial.isValid())
     {
-        dial = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) getWidth() * scale), juce::roundToInt ((float) getHeight() * scale), false);
-        juce::Graphics dialGraphics (dial);
-        dialGraphics.addTransform (juce::AffineTransform::scale (scale));
-        dialGraphics.reduceClipRegion (kFaceRect.toNearestInt());
-        drawMeter (dialGraphics, false);
+        // Drawn where they lie in the window, in a window-sized image: the framework's
+        // gradients do not come out exactly alike when drawn at another position.
+        const auto drawLayers = [&] (int layers)
+        {
+            juce::Image window (juce::Image::RGB, juce::roundToInt ((float) getWidth() * scale), juce::roundToInt ((float) getHeight() * scale), false);
+
+            {
+                juce::Graphics windowGraphics (window);
+                windowGraphics.addTransform (juce::AffineTransform::scale (scale));
+                windowGraphics.reduceClipRegion (kFaceRect.toNearestInt());
+                drawMeter (windowGraphics, layers);
+            }
+
+            return window.getClippedImage (physicalFace.toNearestInt()).createCopy();
+        };
+
+        dial = drawLayers (meterFace | meterGlass);
+        dialFace = drawLayers (meterFace);
         dialScale = scale;
         dialLampLevel = lampLevel;
     }
 
-    const auto copyDial = [&]
-    {
-        g.drawImageTransformed (dial.getClippedImage (physicalFace.toNearestInt()),
-                                juce::AffineTransform::scale (1.0f / scale).translated (kFaceRect.getPosition()));
-    };
-
-    copyDial();
-
-    // The framework's anti-aliasing can come out a step different in the first and last
-    // pixel of a clipped row. So around the needle the meter is drawn one pixel wider than
-    // each band on either side, and the dial is copied again over those two columns, which
-    // the needle never reaches. Band by band: a single rectangle is the cheapest clip.
     const auto face = kFaceRect.toNearestInt();
 
+    // Copies part of the face from a cached image: just that part, for the framework
+    // prepares a copy over the whole image's area, however small the clip.
+    const auto copy = [&] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (face);
+        const auto source = ((area - face.getPosition()).toFloat() * scale).toNearestInt();
+        g.drawImageTransformed (image.getClippedImage (source), juce::AffineTransform::scale (1.0f / scale).translated (area.getPosition().toFloat()));
+    };
+
+    copy (dial, face);
+
+    // The framework's anti-aliasing can come out a step different in the first and last
+    // pixel of a clipped row. So each band is drawn one pixel wider on either side, and the
+    // dial is copied again over those two columns, which the needle never reaches. Band by
+    // band: a single rectangle is the cheapest clip.
     for (const auto& band : needleArea())
     {
-        for (const auto& [clip, drawsNeedle] : { std::pair { band.expanded (1, 0), true },
-                                                 std::pair { band.withX (band.getX() - 1).withWidth (1), false },
-                                                 std::pair { band.withX (band.getRight()).withWidth (1), false } })
+        const auto widened = band.expanded (1, 0).getIntersection (face);
+
         {
-            juce::Graphics::ScopedSaveState state (g);
+            juce::Graphics::ScopedSaveState bandOnly (g);
 
-            if (! g.reduceClipRegion (clip.getIntersection (face)))
-                continue;
-
-            if (drawsNeedle)
-                drawMeter (g);
-            else
-                copyDial();
+            if (g.reduceClipRegion (widened))
+            {
+                copy (dialFace, widened);
+                drawMeter (g, meterNeedle | meterGlass);
+            }
         }
+
+        for (const auto& edge : { band.withX (band.getX() - 1).withWidth (1), band.withX (band.getRight()).withWidth (1) })
+            copy (dial, edge);
     }
 }
 
@@ -825,7 +839,7 @@ juce::RectangleList<int> KV3TEditor::needleArea() const
 }
 
 //==============================================================================
-void KV3TEditor::drawMeter (juce::Graphics& g, bool withNeedle)
+void KV3TEditor::drawMeter (juce::Graphics& g, int layers)
 {
     const auto x0 = kFaceRect.getX(), y0 = kFaceRect.getY();
     const auto w = kFaceRect.getWidth(), h = kFaceRect.getHeight();
@@ -835,108 +849,114 @@ void KV3TEditor::drawMeter (juce::Graphics& g, bool withNeedle)
     const auto onDial = [&] (float radius, float angle) { return pointAt (pivot.x, pivot.y, radius, angle); };
 
     // Face, lit from below by the lamp.
-    const auto centreColour = kFace.brighter (0.18f * lampLevel);
-    const auto edgeColour = kFace.darker (0.45f - 0.25f * lampLevel).withMultipliedSaturation (0.9f);
-    g.setGradientFill (juce::ColourGradient (centreColour, cx, y1 + 10.0f, edgeColour, cx, y0 - 40.0f, true));
-    g.fillRect (kFaceRect);
+    if ((layers & meterFace) != 0)
+    {
+        const auto centreColour = kFace.brighter (0.18f * lampLevel);
+        const auto edgeColour = kFace.darker (0.45f - 0.25f * lampLevel).withMultipliedSaturation (0.9f);
+        g.setGradientFill (juce::ColourGradient (centreColour, cx, y1 + 10.0f, edgeColour, cx, y0 - 40.0f, true));
+        g.fillRect (kFaceRect);
+    }
 
     {
         juce::Graphics::ScopedSaveState faceClip (g);
         g.reduceClipRegion (kFaceRect.toNearestInt());
 
-        const auto zeroDbAngle = meterAngle (meterPositionForLevel (0.0f));
-        const juce::PathStrokeType thinStroke (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-        const juce::PathStrokeType redZoneStroke (4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-
-        juce::Path scaleArc;
-        scaleArc.addCentredArc (pivot.x, pivot.y, 124.0f, 124.0f, 0.0f, meterAngle (0.0f), zeroDbAngle, true);
-
-        if (showsThroughClip (g, scaleArc.getBounds()))
+        if ((layers & meterFace) != 0)
         {
+            const auto zeroDbAngle = meterAngle (meterPositionForLevel (0.0f));
+            const juce::PathStrokeType thinStroke (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+            const juce::PathStrokeType redZoneStroke (4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+
+            juce::Path scaleArc;
+            scaleArc.addCentredArc (pivot.x, pivot.y, 124.0f, 124.0f, 0.0f, meterAngle (0.0f), zeroDbAngle, true);
+
+            if (showsThroughClip (g, scaleArc.getBounds()))
+            {
+                g.setColour (kInk);
+                g.strokePath (scaleArc, thinStroke);
+            }
+
+            juce::Path redZone;
+            redZone.addCentredArc (pivot.x, pivot.y, 124.0f, 124.0f, 0.0f, zeroDbAngle, meterAngle (1.0f), true);
+
+            if (showsThroughClip (g, redZone.getBounds()))
+            {
+                g.setColour (kRed);
+                g.strokePath (redZone, redZoneStroke);
+            }
+
+            // dB scale.
+            g.setFont (font (10.0f, true));
+
+            for (int decibels : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
+            {
+                const auto angle = meterAngle (meterPositionForLevel ((float) decibels));
+                const juce::Line<float> tick (onDial (124.0f, angle), onDial (131.0f, angle));
+                const auto numeralBox = juce::Rectangle<float> (24.0f, 12.0f).withPosition (onDial (139.0f, angle) - juce::Point<float> (12.0f, 6.0f));
+
+                if (! showsThroughClip (g, numeralBox.getUnion ({ tick.getStart(), tick.getEnd() })))
+                    continue;
+
+                g.setColour (decibels > 0 ? kRed : kInk);
+                g.drawLine (tick, 1.3f);
+
+                const auto numeral = decibels > 0 ? "+" + juce::String (decibels) : juce::String (decibels);
+                g.drawText (numeral, numeralBox, juce::Justification::centred, true);
+            }
+
+            // Percentage scale, by amplitude: 100 % lies on 0 dB.
             g.setColour (kInk);
-            g.strokePath (scaleArc, thinStroke);
-        }
+            g.setFont (font (7.5f, false));
 
-        juce::Path redZone;
-        redZone.addCentredArc (pivot.x, pivot.y, 124.0f, 124.0f, 0.0f, zeroDbAngle, meterAngle (1.0f), true);
+            for (int percent = 0; percent <= 100; percent += 20)
+            {
+                const auto angle = meterAngle (meterPositionForAmplitude ((float) percent / 100.0f));
+                const auto dot = juce::Rectangle<float> (2.6f, 2.6f).withPosition (onDial (118.0f, angle) - juce::Point<float> (1.3f, 1.3f));
+                const auto numberBox = juce::Rectangle<float> (20.0f, 10.0f).withPosition (onDial (109.0f, angle) - juce::Point<float> (10.0f, 5.0f));
 
-        if (showsThroughClip (g, redZone.getBounds()))
-        {
-            g.setColour (kRed);
-            g.strokePath (redZone, redZoneStroke);
-        }
+                if (! showsThroughClip (g, dot.getUnion (numberBox)))
+                    continue;
 
-        // dB scale.
-        g.setFont (font (10.0f, true));
+                g.fillEllipse (dot);
+                g.drawText (juce::String (percent), numberBox, juce::Justification::centred, true);
+            }
 
-        for (int decibels : { -20, -10, -7, -5, -3, -2, -1, 0, 1, 2, 3 })
-        {
-            const auto angle = meterAngle (meterPositionForLevel ((float) decibels));
-            const juce::Line<float> tick (onDial (124.0f, angle), onDial (131.0f, angle));
-            const auto numeralBox = juce::Rectangle<float> (24.0f, 12.0f).withPosition (onDial (139.0f, angle) - juce::Point<float> (12.0f, 6.0f));
+            const juce::Rectangle<float> leftLegend (x0 + 6.0f, y0 + 30.0f, 24.0f, 12.0f), rightLegend (x1 - 30.0f, y0 + 30.0f, 24.0f, 12.0f);
+            g.setFont (font (11.0f, true));
 
-            if (! showsThroughClip (g, numeralBox.getUnion ({ tick.getStart(), tick.getEnd() })))
-                continue;
+            if (showsThroughClip (g, leftLegend))
+            {
+                g.setColour (kInk);
+                g.drawText ("VU", leftLegend, juce::Justification::centredLeft, true);
+            }
 
-            g.setColour (decibels > 0 ? kRed : kInk);
-            g.drawLine (tick, 1.3f);
+            if (showsThroughClip (g, rightLegend))
+            {
+                g.setColour (kRed);
+                g.drawText ("VU", rightLegend, juce::Justification::centredRight, true);
+            }
 
-            const auto numeral = decibels > 0 ? "+" + juce::String (decibels) : juce::String (decibels);
-            g.drawText (numeral, numeralBox, juce::Justification::centred, true);
-        }
+            const juce::Rectangle<float> title (cx - 60.0f, y0 + 3.0f, 120.0f, 10.0f);
 
-        // Percentage scale, by amplitude: 100 % lies on 0 dB.
-        g.setColour (kInk);
-        g.setFont (font (7.5f, false));
+            if (showsThroughClip (g, title))
+            {
+                g.setColour (kInk);
+                g.setFont (panelFont ("Futura", "Medium", 7.5f).withExtraKerningFactor (0.1f));
+                g.drawText ("VU LEVEL INDICATOR", title, juce::Justification::centred, true);
+            }
 
-        for (int percent = 0; percent <= 100; percent += 20)
-        {
-            const auto angle = meterAngle (meterPositionForAmplitude ((float) percent / 100.0f));
-            const auto dot = juce::Rectangle<float> (2.6f, 2.6f).withPosition (onDial (118.0f, angle) - juce::Point<float> (1.3f, 1.3f));
-            const auto numberBox = juce::Rectangle<float> (20.0f, 10.0f).withPosition (onDial (109.0f, angle) - juce::Point<float> (10.0f, 5.0f));
+            // The model name, set on its baseline and slanted to the right.
+            const juce::Point<float> modelBaseline (cx - 20.0f, y1 - 30.0f);
 
-            if (! showsThroughClip (g, dot.getUnion (numberBox)))
-                continue;
-
-            g.fillEllipse (dot);
-            g.drawText (juce::String (percent), numberBox, juce::Justification::centred, true);
-        }
-
-        const juce::Rectangle<float> leftLegend (x0 + 6.0f, y0 + 30.0f, 24.0f, 12.0f), rightLegend (x1 - 30.0f, y0 + 30.0f, 24.0f, 12.0f);
-        g.setFont (font (11.0f, true));
-
-        if (showsThroughClip (g, leftLegend))
-        {
-            g.setColour (kInk);
-            g.drawText ("VU", leftLegend, juce::Justification::centredLeft, true);
-        }
-
-        if (showsThroughClip (g, rightLegend))
-        {
-            g.setColour (kRed);
-            g.drawText ("VU", rightLegend, juce::Justification::centredRight, true);
-        }
-
-        const juce::Rectangle<float> title (cx - 60.0f, y0 + 3.0f, 120.0f, 10.0f);
-
-        if (showsThroughClip (g, title))
-        {
-            g.setColour (kInk);
-            g.setFont (panelFont ("Futura", "Medium", 7.5f).withExtraKerningFactor (0.1f));
-            g.drawText ("VU LEVEL INDICATOR", title, juce::Justification::centred, true);
-        }
-
-        // The model name, set on its baseline and slanted to the right.
-        const juce::Point<float> modelBaseline (cx - 20.0f, y1 - 30.0f);
-
-        if (showsThroughClip (g, { modelBaseline.x, modelBaseline.y - 16.0f, 48.0f, 20.0f }))
-        {
-            g.setColour (kInk);
-            drawShearedText (g, "KV-3T", panelFont ("Futura", "Condensed ExtraBold", 15.0f), modelBaseline.x, modelBaseline.y, 0.18f);
+            if (showsThroughClip (g, { modelBaseline.x, modelBaseline.y - 16.0f, 48.0f, 20.0f }))
+            {
+                g.setColour (kInk);
+                drawShearedText (g, "KV-3T", panelFont ("Futura", "Condensed ExtraBold", 15.0f), modelBaseline.x, modelBaseline.y, 0.18f);
+            }
         }
 
         // Needle and its shadow; the pivot lies below the face.
-        if (withNeedle)
+        if ((layers & meterNeedle) != 0)
         {
             const auto tip = onDial (needleLength, meterAngle (needlePosition));
             g.setColour (juce::Colour (0x2e000000));
@@ -945,14 +965,33 @@ void KV3TEditor::drawMeter (juce::Graphics& g, bool withNeedle)
             g.drawLine ({ pivot, tip }, 1.4f);
         }
 
-        // Inner shadows of the window.
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x61000000), 0.0f, y0, juce::Colour (0x00000000), 0.0f, y0 + 16.0f, false));
-        g.fillRect (x0, y0, w, 16.0f);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x38000000), x0, 0.0f, juce::Colour (0x00000000), x0 + 10.0f, 0.0f, false));
-        g.fillRect (x0, y0, 10.0f, h);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x38000000), x1, 0.0f, juce::Colour (0x00000000), x1 - 10.0f, 0.0f, false));
-        g.fillRect (x1 - 10.0f, y0, 10.0f, h);
+        if ((layers & meterGlass) != 0)
+        {
+            // Inner shadows of the window.
+            const juce::Rectangle<float> topShadow (x0, y0, w, 16.0f), leftShadow (x0, y0, 10.0f, h), rightShadow (x1 - 10.0f, y0, 10.0f, h);
+
+            if (showsThroughClip (g, topShadow))
+            {
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0x61000000), 0.0f, y0, juce::Colour (0x00000000), 0.0f, y0 + 16.0f, false));
+                g.fillRect (topShadow);
+            }
+
+            if (showsThroughClip (g, leftShadow))
+            {
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0x38000000), x0, 0.0f, juce::Colour (0x00000000), x0 + 10.0f, 0.0f, false));
+                g.fillRect (leftShadow);
+            }
+
+            if (showsThroughClip (g, rightShadow))
+            {
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0x38000000), x1, 0.0f, juce::Colour (0x00000000), x1 - 10.0f, 0.0f, false));
+                g.fillRect (rightShadow);
+            }
+        }
     }
+
+    if ((layers & meterGlass) == 0)
+        return;
 
     // Glass: a reflection in the upper left and four faint streaks.
     juce::Path reflection;
@@ -960,8 +999,12 @@ void KV3TEditor::drawMeter (juce::Graphics& g, bool withNeedle)
     reflection.lineTo (x0 + 0.62f * w, y0);
     reflection.quadraticTo (x0 + 0.35f * w, y0 + 0.35f * h, x0, y0 + 0.55f * h);
     reflection.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x33ffffff), x0, y0, juce::Colour (0x00ffffff), x0 + 0.4f * w, y0 + 0.4f * h, false));
-    g.fillPath (reflection);
+
+    if (showsThroughClip (g, reflection.getBounds()))
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x33ffffff), x0, y0, juce::Colour (0x00ffffff), x0 + 0.4f * w, y0 + 0.4f * h, false));
+        g.fillPath (reflection);
+    }
 
     g.setColour (juce::Colour (0x17ffffff));
 

@@ -49,8 +49,18 @@ private:
     void timerCallback() override;
 
     void renderBackground();
+    // The meter is drawn in three layers: the face with its scales, the needle, and the
+    // window's shadows and glass over them.
+    enum MeterLayers
+    {
+        meterFace = 1,
+        meterNeedle = 2,
+        meterGlass = 4,
+        allMeterLayers = meterFace | meterNeedle | meterGlass
+    };
+
     void paintMeter (juce::Graphics&);
-    void drawMeter (juce::Graphics&, bool withNeedle = true);
+    void drawMeter (juce::Graphics&, int layers = allMeterLayers);
     juce::RectangleList<int> needleArea() const;
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -67,9 +77,9 @@ private:
 
     juce::Image background;
 
-    // The dial without its needle, in physical pixels, for the scale and lamp level it was
-    // drawn for: most of the meter changes only with the lamp.
-    juce::Image dial;
+    // The meter without its needle, and its face alone, in physical pixels, for the scale and
+    // lamp level they were drawn for: all but the needle changes only with the lamp.
+    juce::Image dial, dialFace;
     float dialScale = 0.0f, dialLampLevel = -1.0f;
 
     float needlePosition = 0.0f;

@@ -82,7 +82,7 @@ namespace
     Double2 fastTanh (Double2 x) noexcept { return 1.0 - 2.0 / (EngineMath::exp (2.0 * x) + 1.0); }
 
     // e^x - 1 by its series to the fourth power, for arguments no further from 0 than this:
-    // the first term left out is below a tenth of the last place.
+    // the first term left out is below 1e-17, a tenth of the last place of e^x.
     constexpr double tinyArgument = 1.0e-3;
 
     double expm1Series (double x) noexcept

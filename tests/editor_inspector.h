@@ -25,7 +25,7 @@ public:
     bool isTimerRunning() const { return editor.isTimerRunning(); }
     int timerInterval() const { return editor.getTimerInterval(); }
 
-    void drawMeter (juce::Graphics& g, bool withNeedle = true) { editor.drawMeter (g, withNeedle); }
+    void drawMeter (juce::Graphics& g) { editor.drawMeter (g); }
     const juce::Image& background() const { return editor.background; }
 
     juce::Slider& gainKnob() { return editor.gainKnob; }
