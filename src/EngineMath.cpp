@@ -20,7 +20,8 @@ namespace EngineMath
         for (size_t i = 0; i < table.size(); ++i)
         {
             const double centre = 1.0 + (double) i / (1 << logTableBits);
-            table[i] = { centre, 1.0 / centre, std::log (centre) };
+            const auto decibelsPerNeper = 20.0L / std::log (10.0L);
+            table[i] = { centre, (double) (decibelsPerNeper / centre), (double) (20.0L * std::log10 ((long double) centre)) };
         }
 
         return table;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-/** The exponential and the logarithm for the leveling engine's per-sample loop.
+/** The exponential and the logarithm in decibels for the leveling engine's per-sample loop.
 
     The loop needs several of them per oversampled sample. The C library's versions are
     accurate but are calls: each one makes the compiler move the loop's whole state out of
@@ -25,13 +25,13 @@ namespace EngineMath
         1/128, shifted by 45 bits, then puts its integer part into the exponent field. */
     extern const std::array<std::uint64_t, expTableSize> expTable;
 
-    // log(y) = k log(2) + log(c) + log(1 + (m - c) / c) for y = 2^k m, with c the nearest of
-    // 257 points 1 + i/256 to the mantissa m.
+    // 20 log10(y) = k 20 log10(2) + 20 log10(c) + 20 log10(1 + (m - c) / c) for y = 2^k m,
+    // with c the nearest of 257 points 1 + i/256 to the mantissa m.
     constexpr int logTableBits = 8;
 
     struct LogTableEntry
     {
-        double centre, inverse, log;
+        double centre, decibelsPerUnit, decibels; // c, (20 / log(10)) / c, 20 log10(c)
     };
 
     extern const std::array<LogTableEntry, (1 << logTableBits) + 1> logTable;
@@ -70,14 +70,15 @@ namespace EngineMath
         return exp (Double2 { x, x })[0];
     }
 
-    /** log(y) for y >= 1, the arguments the engine's knee gives it. */
-    inline double logOfAtLeastOne (double y) noexcept
+    /** 20 log10(y) - reference for y >= 1 (the arguments the engine's knee gives it) and
+        two references: the distances of a level in decibels from the engine's two stages. */
+    inline Double2 decibelsAbove (double y, Double2 references) noexcept
     {
         if (! (y < 0x1p1023))
-            return std::log (y);
+            return 20.0 * std::log10 (y) - references;
 
-        constexpr double log2High = 0x1.62e42fefa2000p-1; // log(2) in two parts; k * log2High is exact
-        constexpr double log2Low = 0x1.9ef35793c7673p-41;
+        constexpr double octaveHigh = 0x1.8151824c75800p+2; // 20 log10(2) in two parts; k * octaveHigh is exact
+        constexpr double octaveLow = 0x1.fabf59b5d80b8p-44;
         constexpr std::uint64_t mantissaMask = (std::uint64_t (1) << 52) - 1;
 
         const auto bits = std::bit_cast<std::uint64_t> (y);
@@ -85,14 +86,20 @@ namespace EngineMath
         const double m = std::bit_cast<double> ((bits & mantissaMask) | std::bit_cast<std::uint64_t> (1.0));
         const auto& entry = logTable[(((bits & mantissaMask) >> (52 - logTableBits - 1)) + 1) >> 1];
 
-        // m - c is exact, so r carries only the rounding of one product: |r| <= 1/512.
-        const double r = (m - entry.centre) * entry.inverse;
+        // m - c is exact, so q = 20 log10(e) (m - c) / c carries only the rounding of one
+        // product, and |q| <= 20 log10(e) / 512.
+        const double q = (m - entry.centre) * entry.decibelsPerUnit;
 
-        // log(1 + r) to the sixth power of r: the first term left out is below 1e-19.
-        const double r2 = r * r;
-        const double r4 = r2 * r2;
-        const double log1pR = r + (r2 * (-0.5 + r * (1.0 / 3.0)) + r4 * ((-0.25 + r * 0.2) + r2 * (-1.0 / 6.0)));
+        // 20 log10(e) log(1 + r) in powers of q, to the sixth: the first term left out is
+        // below 1e-19 dB. What does not depend on q, the references included, is summed
+        // while q is computed, and the terms are added in the order they become ready, so
+        // that the result waits for as few operations as possible after q.
+        const double q2 = q * q;
+        const double q4 = q2 * q2;
+        const double square = q2 * (-0x1.d791c5f888822p-5 + q * 0x1.218de87e20fb5p-8);
+        const double fourth = q4 * ((-0x1.9008ba090a6e0p-12 + q * 0x1.26c189d46f4b6p-15) + q2 * -0x1.c4779a1fac2e8p-19);
+        const Double2 head = ((k * octaveHigh + entry.decibels) + k * octaveLow) - references;
 
-        return (k * log2High + entry.log) + (log1pR + k * log2Low);
+        return ((head + q) + square) + fourth;
     }
 }

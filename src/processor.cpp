@@ -53,7 +53,6 @@ namespace
     // Decibels through the natural exponential and logarithm, several times cheaper than
     // pow (10, x) and log10.
     constexpr double nepersPerDecibel = 0.11512925464970228420; // ln (10) / 20
-    constexpr double decibelsPerNeper = 8.6858896380650365530;  // 20 / ln (10)
 
     double decibelsToGain (double decibels) noexcept { return EngineMath::exp (nepersPerDecibel * decibels); }
 
@@ -76,6 +75,18 @@ namespace
     }
 
     using EngineMath::Double2;
+
+    Double2 lanewiseMin (Double2 a, Double2 b) noexcept { return a < b ? a : b; }
+    Double2 lanewiseMax (Double2 a, Double2 b) noexcept { return a > b ? a : b; }
+
+    // The gain reduction in dB from the fast and the slow stage.
+    const Double2 stageWeights { 0.6, 0.4 };
+
+    double gainReduction (Double2 stages) noexcept
+    {
+        const Double2 weighted = stageWeights * stages;
+        return weighted[0] + weighted[1];
+    }
 
     // tanh through one exponential, which is exact at both ends: there the exponential
     // overflows to infinity or underflows to 0.
@@ -390,26 +401,39 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
     const double driveOffsetDb = limitMode ? 6.0 : 0.0;
     const double drive = peakReduction > 0.0 ? std::pow (10.0, (0.6 * peakReduction - 16.0 + driveOffsetDb) / 20.0) : 0.0;
     const double maxAttackStep = attackSlewDbPerSecond / oversampledRate;
-    const double envAttackInput = 1.0 - envAttackCoeff;
-    const double envReleaseInput = 1.0 - envReleaseCoeff;
+    const Double2 envCoeffs { envAttackCoeff, envReleaseCoeff };
+    const Double2 envInputs { 1.0 - envAttackCoeff, 1.0 - envReleaseCoeff };
     const double stageAttackInput = 1.0 - stageAttackCoeff;
     const double fastReleaseInput = 1.0 - fastReleaseCoeff;
     const double slowReleaseRate = -1.0 / oversampledRate;
+    const double memoryInput = -std::expm1 (-1.0 / (releaseMemoryTime * oversampledRate)); // 1 - memoryCoeff
     const double t0 = fastTanh (Double2 { 0.1, 0.1 })[0]; // the same function as below: silence stays exactly 0
     const double saturatorScale = 1.0 / (0.22 * (1.0 - t0 * t0));
+
+    // How a dB of each stage moves the element gain 10^(-gr/20), in nepers, and the attack
+    // factor and the slew limit scaled by it. The scale is negative: a rising stage lowers the
+    // gain, so on this scale min and max swap.
+    const Double2 stageNepers = -nepersPerDecibel * stageWeights;
+    const Double2 attackNepers = stageNepers * stageAttackInput;
+    const Double2 maxStepNepers = stageNepers * maxAttackStep;
 
     // Everything the loop carries from sample to sample lives in locals, smoothers included,
     // so that the stores to the float block cannot force it back to memory. The left and
     // right lanes of the saturator and the DC blocker are computed together.
-    double env = envelope, fast = fastStageDb, slow = slowStageDb, memory = releaseMemory;
+    double env = envelope, memory = releaseMemory;
+    Double2 stages { fastStageDb, slowStageDb };
     Double2 sat { satPrev[0], satPrev[1] };
     Double2 dc { dcOut[0], dcOut[1] };
     auto gainRamp = gainSmoother;
     auto powerRamp = powerSmoother;
 
-    // The element gain is followed by steps within the block (see the end of the loop); it
-    // starts from its exact value, so rounding cannot accumulate over blocks.
-    double elementGain = decibelsToGain (-(0.6 * fast + 0.4 * slow));
+    // The stages move by a small fraction of a dB per sample, so each sample's element gain
+    // is the previous one, gainBase, times e^u for a tiny u, gainStep, and the series of e^u
+    // is much quicker than an exponential. The loop's critical path runs from one sample's
+    // element gain through the detector, the knee and the stages to the next one's, so the
+    // detector takes the product of the series and its input expanded term by term, instead
+    // of waiting for the element gain itself.
+    double gainBase = gainFactor, gainStep = 0.0;
 
     // The make-up gain only needs evaluating while its control ramps.
     const bool gainRamping = gainRamp.isSmoothing();
@@ -426,34 +450,36 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
         const double x0 = left[n];
         const double x1 = stereo ? (double) right[n] : x0;
         const Double2 x { x0, x1 };
+
+        // e^u - 1 = u + u^2 (1/2 + u/6 + u^2/24) for |u| <= tinyArgument (see expm1Series).
+        const double u = gainStep, u2 = u * u;
+        const double series = (0.5 + u * (1.0 / 6.0)) + u2 * (1.0 / 24.0);
+        const double elementGain = (gainBase + gainBase * u) + (gainBase * u2) * series;
         const Double2 a = elementGain * x;
 
-        // Stereo-linked peak detector on the gain-reduced signal: a feedback leveler. The
-        // updates below are arranged for the loop's critical path, which runs from one
-        // sample's element gain to the next one's, and pick the attack or the release with
-        // max and min: a branch would be mispredicted half the time on noisy programme. An
-        // attack coefficient always moves faster than its release, so that for a rise the
-        // attack's result is the larger one and for a fall the release's.
+        // Stereo-linked peak detector on the gain-reduced signal: a feedback leveler. Rise and
+        // fall are picked with max, not a branch, which would be mispredicted half the time on
+        // noisy programme: an attack coefficient always moves faster than its release, so for a
+        // rise the attack's result is the larger one and for a fall the release's.
         const double peak = std::max (std::abs (x0), std::abs (x1)) * drive;
-        env = std::max (envAttackCoeff * env + elementGain * (peak * envAttackInput),
-                        envReleaseCoeff * env + elementGain * (peak * envReleaseInput));
-
-        const double level = decibelsPerNeper * EngineMath::logOfAtLeastOne (1.0 + kneePower (env, limitMode));
+        const Double2 drivenPeak = gainBase * (peak * envInputs);
+        const Double2 envelopes = (envCoeffs * env + (drivenPeak + drivenPeak * u)) + (drivenPeak * u2) * series;
+        env = std::max (envelopes[0], envelopes[1]);
 
         // Both stages rise at the attack rate, but by no more than the slew step, and fall at
-        // their release rates; the slow one's release lengthens with the release memory.
-        const double fastDistance = level - fast;
-        const double fastStep = std::min (std::max (stageAttackInput * fastDistance, fastReleaseInput * fastDistance), maxAttackStep);
-        fast += fastStep;
+        // their release rates; the slow one's release lengthens with the release memory. The
+        // next gain step is computed from the distances directly, alongside the stages' steps.
+        const Double2 distances = EngineMath::decibelsAbove (1.0 + kneePower (env, limitMode), stages);
+        const Double2 releaseInputs { fastReleaseInput, -expm1NearZero (slowReleaseRate / (0.5 + 4.5 * memory)) };
 
-        const double slowDistance = level - slow;
-        const double slowReleaseInput = -expm1NearZero (slowReleaseRate / (0.5 + 4.5 * memory));
-        const double slowStep = std::min (std::max (stageAttackInput * slowDistance, slowReleaseInput * slowDistance), maxAttackStep);
-        slow += slowStep;
+        stages += lanewiseMin (lanewiseMax (stageAttackInput * distances, releaseInputs * distances), Double2 { maxAttackStep, maxAttackStep });
 
-        const double gr = 0.6 * fast + 0.4 * slow;
-        const double m = std::min (0.1 * gr, 1.0);
-        memory = m + memoryCoeff * (memory - m);
+        const Double2 gainSteps = lanewiseMax (lanewiseMin (attackNepers * distances, (stageNepers * releaseInputs) * distances), maxStepNepers);
+        gainStep = gainSteps[0] + gainSteps[1];
+
+        // Release memory: 10 dB of gain reduction or more counts as full.
+        const Double2 memoryTerms = (stageWeights / 10.0) * stages;
+        memory = memoryCoeff * memory + memoryInput * std::min (memoryTerms[0] + memoryTerms[1], 1.0);
 
         // Saturator and DC blocker; a mono block's right lane carries the left signal.
         const Double2 s = (fastTanh (0.22 * a * makeUp + 0.1) - t0) * saturatorScale;
@@ -467,22 +493,22 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
         if (stereo)
             right[n] = (float) out[1];
 
-        // The stages move by a small fraction of a dB per sample, so the element gain
-        // 10^(-gr/20) is the previous one times e^u for a tiny u, and the series of e^u is
-        // much quicker than the exponential on the loop's critical path.
-        const double u = (-0.6 * nepersPerDecibel) * fastStep + (-0.4 * nepersPerDecibel) * slowStep;
-
-        if (std::abs (u) <= tinyArgument)
-            elementGain += elementGain * expm1Series (u);
+        if (std::abs (gainStep) <= tinyArgument)
+        {
+            gainBase = elementGain;
+        }
         else
-            elementGain = decibelsToGain (-gr);
+        {
+            gainBase = decibelsToGain (-gainReduction (stages));
+            gainStep = 0.0;
+        }
     }
 
     envelope = env;
-    fastStageDb = fast;
-    slowStageDb = slow;
+    fastStageDb = stages[0];
+    slowStageDb = stages[1];
     releaseMemory = memory;
-    gainFactor = elementGain;
+    gainFactor = decibelsToGain (-gainReduction (stages)); // exact, so rounding cannot accumulate over blocks
     satPrev = { sat[0], sat[1] };
     dcOut = { dc[0], dc[1] };
     gainSmoother = gainRamp;

@@ -70,7 +70,7 @@ TEST (EngineMath, ExpOfTwoValuesIsTheExpOfEach)
     }
 }
 
-TEST (EngineMath, LogAgreesWithTheLibraryFromOneUp)
+TEST (EngineMath, DecibelsAgreeWithTheLibraryFromOneUp)
 {
     std::mt19937_64 random (2);
     std::uniform_real_distribution<double> exponent (0.0, 1020.0), mantissa (1.0, 2.0), nearOne (0.0, 1.0e-3);
@@ -88,10 +88,21 @@ TEST (EngineMath, LogAgreesWithTheLibraryFromOneUp)
             arguments.insert (arguments.end(), { y, 8.0 * y, 0x1p600 * y });
     }
 
-    for (const auto y : arguments)
-        ASSERT_LE (ulpsBetween (EngineMath::logOfAtLeastOne (y), std::log (y)), maxUlps) << "y = " << y;
+    // The reference is computed in extended precision, so that its own rounding is that of
+    // the final conversion only.
+    const auto decibels = [] (double y) { return (double) (20.0L * std::log10 ((long double) y)); };
 
-    EXPECT_EQ (EngineMath::logOfAtLeastOne (1.0), 0.0);
-    EXPECT_EQ (EngineMath::logOfAtLeastOne (std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
-    EXPECT_EQ (EngineMath::logOfAtLeastOne (std::numeric_limits<double>::max()), std::log (std::numeric_limits<double>::max()));
+    // The second lane measures from a stage's level: the difference loses no more than the
+    // subtraction's own rounding.
+    for (const auto y : arguments)
+    {
+        const auto distances = EngineMath::decibelsAbove (y, EngineMath::Double2 { 0.0, 6.0 });
+        ASSERT_LE (ulpsBetween (distances[0], decibels (y)), maxUlps) << "y = " << y;
+        ASSERT_NEAR (distances[1], decibels (y) - 6.0, 1.0e-15 * std::max (decibels (y), 6.0)) << "y = " << y;
+    }
+
+    const auto decibelsOf = [] (double y) { return EngineMath::decibelsAbove (y, EngineMath::Double2 {})[0]; };
+    EXPECT_EQ (decibelsOf (1.0), 0.0);
+    EXPECT_EQ (decibelsOf (std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (decibelsOf (std::numeric_limits<double>::max()), 20.0 * std::log10 (std::numeric_limits<double>::max()));
 }
