@@ -31,9 +31,15 @@ namespace PanelDrawing
     /** A cross-head screw centred at (x, y), its cross turned by angle, with a soft shadow. */
     void screw (juce::Graphics& g, float x, float y, float angle);
 
+    /** The faceplate in editor coordinates, in two parts: the metalwork (rack ears, panel,
+        texture, shadows, rail, vents and screws), which draws no text, and then the markings
+        (lettering, meter frame, knob scales and legends). */
+    void drawMetalwork (juce::Graphics& g, juce::Random& rng);
+    void drawMarkings (juce::Graphics& g, juce::Random& rng);
+
     /** Renders the whole faceplate (everything but the live meter, lamp and controls) into a
-        new ARGB image at twice the editor's 1120 x 330 size. The picture is the same on every
-        call: its texture comes from a generator with a fixed seed. */
+        new ARGB image at twice the editor's 1120 x 330 size: the picture of drawMetalwork and
+        drawMarkings with a generator seeded with 2, so the same on every call. */
     juce::Image renderFaceplate();
 
     /** The meter law, shared by the needle and the dial: the position on the meter's travel

@@ -4,6 +4,8 @@
 #include "KV3TFonts.h"
 
 #include <cmath>
+#include <future>
+#include <system_error>
 
 namespace
 {
@@ -41,14 +43,23 @@ namespace
         return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
     }
 
-    /** A soft drop shadow for a path. The renderer applies the shadow's blurred mask to its
-        whole clip region, so the clip is first narrowed to the shadow's own area; the pixels
-        it draws are the same. */
+    /** A soft drop shadow for a path. The framework blurs only the part of a shadow near the
+        clip region, so a shadow cut by a clip edge would come out differently near that edge.
+        Its blurred mask is therefore made for the whole shadow, in an image of its own, and
+        then filled with the shadow's colour. */
     void drawShadow (juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& path)
     {
-        juce::Graphics::ScopedSaveState shadowClip (g);
-        g.reduceClipRegion ((path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 2));
-        shadow.drawForPath (g, path);
+        const auto area = (path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 1);
+        juce::Image mask (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+
+        {
+            juce::Graphics maskGraphics (mask);
+            maskGraphics.setOrigin (-area.getPosition());
+            juce::DropShadow (juce::Colours::white, shadow.radius, shadow.offset).drawForPath (maskGraphics, path);
+        }
+
+        g.setColour (shadow.colour);
+        g.drawImageAt (mask, area.getX(), area.getY(), true);
     }
 
     //==============================================================================
@@ -1030,13 +1041,8 @@ void KV3TEditor::drawMeter (juce::Graphics& g, int layers)
 }
 
 //==============================================================================
-juce::Image PanelDrawing::renderFaceplate()
+void PanelDrawing::drawMetalwork (juce::Graphics& g, juce::Random& rng)
 {
-    juce::Image image (juce::Image::ARGB, editorWidth * 2, editorHeight * 2, true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (2.0f));
-    juce::Random rng (2); // every editor shows the same faceplate
-
     g.fillAll (juce::Colour (0xff121213)); // shows only in the gaps
     drawRackEar (g, 0.0f, rng);
     drawRackEar (g, 1074.0f, rng);
@@ -1047,11 +1053,69 @@ juce::Image PanelDrawing::renderFaceplate()
     drawHingeRail (g);
     drawVentStrip (g);
     drawScrews (g, rng);
+}
+
+void PanelDrawing::drawMarkings (juce::Graphics& g, juce::Random& rng)
+{
     drawHeaderLettering (g);
     drawMeterFrame (g, rng);
     drawKnobScale (g, { 330.0f, 212.0f }, "GAIN");
     drawKnobScale (g, { 790.0f, 212.0f }, "PEAK REDUCTION");
     drawControlLegends (g);
+}
+
+juce::Image PanelDrawing::renderFaceplate()
+{
+    juce::Image image (juce::Image::ARGB, editorWidth * 2, editorHeight * 2, true);
+    const auto scale = juce::AffineTransform::scale (2.0f);
+    const juce::Random seeded (2); // every editor shows the same faceplate
+
+    // The metalwork is tens of thousands of anti-aliased hair-lines, most of the time an
+    // editor takes to open the first time, and it draws no text, so its upper and lower
+    // halves are drawn at the same time on two threads. Each pass draws everything clipped
+    // to its half, following the whole random sequence; a clip edge along a pixel row, and
+    // a shift by whole pixel rows, leave the pixels as one pass over the whole image would
+    // draw them. The lower half is drawn into an image of its own, as an image's renderers
+    // must not run on two threads at once, and copied in.
+    const auto halfHeight = image.getHeight() / 2;
+    const auto drawMetalworkRows = [scale, halfHeight] (juce::Image& target, int firstRow, juce::Random rng)
+    {
+        juce::Graphics g (target);
+        g.reduceClipRegion (0, 0, target.getWidth(), halfHeight);
+        g.setOrigin ({ 0, -firstRow });
+        g.addTransform (scale);
+        drawMetalwork (g, rng);
+        return rng;
+    };
+
+    juce::Image lowerHalf (juce::Image::ARGB, image.getWidth(), halfHeight, true);
+    const auto drawLowerHalf = [&] { drawMetalworkRows (lowerHalf, halfHeight, seeded); };
+    std::future<void> lowerHalfDrawn;
+
+    try
+    {
+        lowerHalfDrawn = std::async (std::launch::async, drawLowerHalf);
+    }
+    catch (const std::system_error&) {} // no thread to be had: this one draws both halves
+
+    auto rng = drawMetalworkRows (image, 0, seeded);
+
+    if (lowerHalfDrawn.valid())
+        lowerHalfDrawn.wait();
+    else
+        drawLowerHalf();
+
+    {
+        const juce::Image::BitmapData source (lowerHalf, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData destination (image, 0, halfHeight, image.getWidth(), halfHeight, juce::Image::BitmapData::writeOnly);
+
+        for (int row = 0; row < halfHeight; ++row)
+            std::memcpy (destination.getLinePointer (row), source.getLinePointer (row), (size_t) (source.width * source.pixelStride));
+    }
+
+    juce::Graphics g (image);
+    g.addTransform (scale);
+    drawMarkings (g, rng);
     return image;
 }
 

@@ -159,6 +159,20 @@ TEST (PanelTexture, StaysInsideThePanel)
 }
 
 //==============================================================================
+// The metalwork is drawn in two halves at once; the picture must be that of one pass.
+TEST (Faceplate, IsThePictureOfOnePassOverTheWholeImage)
+{
+    const auto onePass = render (2 * 1120, 2 * 330, [] (juce::Graphics& g)
+    {
+        juce::Random rng (2);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        PanelDrawing::drawMetalwork (g, rng);
+        PanelDrawing::drawMarkings (g, rng);
+    });
+
+    EXPECT_TRUE (samePixels (PanelDrawing::renderFaceplate(), onePass));
+}
+
 TEST (Faceplate, IsATwiceSizeImageRenderedIdenticallyEachTime)
 {
     const auto image = faceplate();
