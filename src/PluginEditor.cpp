@@ -757,23 +757,17 @@ void KV3TEditor::paintMeter (juce::Graphics& g)
     if (scale != dialScale || lampLevel != dialLampLevel || ! dial.isValid())
     {
         // Drawn where they lie in the window, in a window-sized image: the framework's
-        // gradients do not come out exactly alike when drawn at another position.
-        const auto drawLayers = [&] (int layers)
-        {
-            juce::Image window (juce::Image::RGB, juce::roundToInt ((float) getWidth() * scale), juce::roundToInt ((float) getHeight() * scale), false);
+        // gradients do not come out exactly alike when drawn at another position. The glass
+        // goes over the face as it does in the whole meter, so the face is drawn only once.
+        juce::Image window (juce::Image::RGB, juce::roundToInt ((float) getWidth() * scale), juce::roundToInt ((float) getHeight() * scale), false);
+        juce::Graphics windowGraphics (window);
+        windowGraphics.addTransform (juce::AffineTransform::scale (scale));
+        windowGraphics.reduceClipRegion (kFaceRect.toNearestInt());
 
-            {
-                juce::Graphics windowGraphics (window);
-                windowGraphics.addTransform (juce::AffineTransform::scale (scale));
-                windowGraphics.reduceClipRegion (kFaceRect.toNearestInt());
-                drawMeter (windowGraphics, layers);
-            }
-
-            return window.getClippedImage (physicalFace.toNearestInt()).createCopy();
-        };
-
-        dial = drawLayers (meterFace | meterGlass);
-        dialFace = drawLayers (meterFace);
+        drawMeter (windowGraphics, meterFace);
+        dialFace = window.getClippedImage (physicalFace.toNearestInt()).createCopy();
+        drawMeter (windowGraphics, meterGlass);
+        dial = window.getClippedImage (physicalFace.toNearestInt()).createCopy();
         dialScale = scale;
         dialLampLevel = lampLevel;
     }

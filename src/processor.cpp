@@ -96,10 +96,13 @@ namespace
     // the first term left out is below 1e-17, a tenth of the last place of e^x.
     constexpr double tinyArgument = 1.0e-3;
 
+    // The series past its first term: e^x - 1 = x + x^2 expm1SeriesTail (x, x^2).
+    double expm1SeriesTail (double x, double x2) noexcept { return (1.0 / 2.0 + x * (1.0 / 6.0)) + x2 * (1.0 / 24.0); }
+
     double expm1Series (double x) noexcept
     {
         const double x2 = x * x;
-        return x + x2 * ((1.0 / 2.0 + x * (1.0 / 6.0)) + x2 * (1.0 / 24.0));
+        return x + x2 * expm1SeriesTail (x, x2);
     }
 
     double expm1NearZero (double x) noexcept
@@ -451,9 +454,9 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
         const double x1 = stereo ? (double) right[n] : x0;
         const Double2 x { x0, x1 };
 
-        // e^u - 1 = u + u^2 (1/2 + u/6 + u^2/24) for |u| <= tinyArgument (see expm1Series).
+        // e^u - 1 = u + u^2 series for |u| <= tinyArgument.
         const double u = gainStep, u2 = u * u;
-        const double series = (0.5 + u * (1.0 / 6.0)) + u2 * (1.0 / 24.0);
+        const double series = expm1SeriesTail (u, u2);
         const double elementGain = (gainBase + gainBase * u) + (gainBase * u2) * series;
         const Double2 a = elementGain * x;
 
