@@ -17,6 +17,10 @@
 */
 namespace EngineMath
 {
+    /** Two doubles processed together: the engine's left and right lanes. */
+    using Double2 = double __attribute__ ((vector_size (16)));
+    using Bits2 = std::uint64_t __attribute__ ((vector_size (16)));
+
     // e^x = 2^(k + j/128) * e^r: a table of 2^(j/128) and a short series for e^r.
     constexpr int expTableBits = 7;
     constexpr int expTableSize = 1 << expTableBits;
@@ -25,20 +29,17 @@ namespace EngineMath
         1/128, shifted by 45 bits, then puts its integer part into the exponent field. */
     extern const std::array<std::uint64_t, expTableSize> expTable;
 
-    // 20 log10(y) = k 20 log10(2) + 20 log10(c) + 20 log10(1 + (m - c) / c) for y = 2^k m,
-    // with c the nearest of 257 points 1 + i/256 to the mantissa m.
+    // 20 log10(y) = k 20 log10(2) + 20 log10(c) + 20 log10(1 + (y - 2^k c) / (2^k c)) for
+    // y near 2^k c, with c one of the 256 points 1 + i/256.
     constexpr int logTableBits = 8;
 
-    struct LogTableEntry
+    struct alignas (32) LogTableEntry // a power-of-two size makes the index a shift
     {
-        double centre, decibelsPerUnit, decibels; // c, (20 / log(10)) / c, 20 log10(c)
+        Double2 reduction; // c and 20 log10(e) / c, loaded together
+        double decibels;   // 20 log10(c)
     };
 
-    extern const std::array<LogTableEntry, (1 << logTableBits) + 1> logTable;
-
-    /** Two doubles processed together: the engine's left and right lanes. */
-    using Double2 = double __attribute__ ((vector_size (16)));
-    using Bits2 = std::uint64_t __attribute__ ((vector_size (16)));
+    extern const std::array<LogTableEntry, 1 << logTableBits> logTable;
 
     inline Double2 exp (Double2 x) noexcept
     {
@@ -71,27 +72,44 @@ namespace EngineMath
     }
 
     /** 20 log10(y) - reference for y >= 1 (the arguments the engine's knee gives it) and
-        two references: the distances of a level in decibels from the engine's two stages. */
-    inline Double2 decibelsAbove (double y, Double2 references) noexcept
+        two references: the distances of a level in decibels from the engine's two stages.
+
+        The table entry and the power of two are chosen from the larger of two estimates, which
+        must be within a relative 2^-16 of y, so that the lookup can run before y itself is
+        known: in the engine y comes last in a long chain of dependent operations, and the
+        estimates are ready much earlier. Positive doubles order as their bit patterns do, so
+        the larger estimate is picked on the integer side, where the index is computed anyway.
+    */
+    inline Double2 decibelsAbove (double y, Double2 estimates, Double2 references) noexcept
     {
-        if (! (y < 0x1p1023))
+        constexpr std::uint64_t mantissaMask = (std::uint64_t (1) << 52) - 1;
+        const auto estimateBits = std::bit_cast<Bits2> (estimates);
+        const auto bits = std::max (estimateBits[0], estimateBits[1]);
+
+        // Not-a-number and negative estimates have larger patterns than any finite positive one.
+        if (! (y < 0x1p1023 && bits < std::bit_cast<std::uint64_t> (0x1p1023)))
             return 20.0 * std::log10 (y) - references;
+
+        // Rounding the mantissa to logTableBits bits gives the index i of the nearest point c,
+        // and a mantissa that rounds up to 2 carries into the exponent: estimate ~ 2^k c.
+        const auto rounded = bits + (std::uint64_t (1) << (51 - logTableBits));
+        const auto& entry = logTable[(rounded & mantissaMask) >> (52 - logTableBits)];
+        const auto octaveBits = (rounded & ~mantissaMask) - std::bit_cast<std::uint64_t> (1.0); // k << 52
+        const auto k = (double) (std::int64_t) (rounded >> 52) - 1023.0;
+
+        // 2^k c and 2^-k 20 log10(e) / c, by adding k to the one exponent and -k to the other.
+        const auto scaled = std::bit_cast<Double2> (std::bit_cast<Bits2> (entry.reduction) + Bits2 { octaveBits, -octaveBits });
+
+        // y and 2^k c are within a factor of two of each other, so their difference is exact,
+        // and q = 20 log10(e) (y - 2^k c) / (2^k c) carries only the rounding of one product;
+        // |q| <= 20 log10(e) (1/512 + 2^-16).
+        const double q = (y - scaled[0]) * scaled[1];
 
         constexpr double octaveHigh = 0x1.8151824c75800p+2; // 20 log10(2) in two parts; k * octaveHigh is exact
         constexpr double octaveLow = 0x1.fabf59b5d80b8p-44;
-        constexpr std::uint64_t mantissaMask = (std::uint64_t (1) << 52) - 1;
-
-        const auto bits = std::bit_cast<std::uint64_t> (y);
-        const auto k = (double) (int) ((bits >> 52) - 1023);
-        const double m = std::bit_cast<double> ((bits & mantissaMask) | std::bit_cast<std::uint64_t> (1.0));
-        const auto& entry = logTable[(((bits & mantissaMask) >> (52 - logTableBits - 1)) + 1) >> 1];
-
-        // m - c is exact, so q = 20 log10(e) (m - c) / c carries only the rounding of one
-        // product, and |q| <= 20 log10(e) / 512.
-        const double q = (m - entry.centre) * entry.decibelsPerUnit;
 
         // 20 log10(e) log(1 + r) in powers of q, to the sixth: the first term left out is
-        // below 1e-19 dB. What does not depend on q, the references included, is summed
+        // below 2e-19 dB. What does not depend on q, the references included, is summed
         // while q is computed, and the terms are added in the order they become ready, so
         // that the result waits for as few operations as possible after q.
         const double q2 = q * q;

@@ -64,7 +64,8 @@ namespace
 
     // The knee's power of the envelope, 3 in compress mode and 14 in limit mode, by
     // multiplication.
-    double kneePower (double envelope, bool limitMode) noexcept
+    template <typename Value>
+    Value kneePower (Value envelope, bool limitMode) noexcept
     {
         if (! limitMode)
             return envelope * envelope * envelope;
@@ -466,18 +467,34 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
         // rise the attack's result is the larger one and for a fall the release's.
         const double peak = std::max (std::abs (x0), std::abs (x1)) * drive;
         const Double2 drivenPeak = gainBase * (peak * envInputs);
-        const Double2 envelopes = (envCoeffs * env + (drivenPeak + drivenPeak * u)) + (drivenPeak * u2) * series;
+        const Double2 firstOrder = (envCoeffs * env + drivenPeak) + drivenPeak * u;
+        const Double2 envelopes = firstOrder + (drivenPeak * u2) * series;
         env = std::max (envelopes[0], envelopes[1]);
+
+        // The level's distances from the stages. The envelope to the first order in u is
+        // within a relative 5e-7 of the exact one and ready much earlier, so the logarithm
+        // picks its table entry from the knee of that.
+        const Double2 distances = EngineMath::decibelsAbove (1.0 + kneePower (env, limitMode),
+                                                             1.0 + kneePower (firstOrder, limitMode),
+                                                             stages);
 
         // Both stages rise at the attack rate, but by no more than the slew step, and fall at
         // their release rates; the slow one's release lengthens with the release memory. The
         // next gain step is computed from the distances directly, alongside the stages' steps.
-        const Double2 distances = EngineMath::decibelsAbove (1.0 + kneePower (env, limitMode), stages);
         const Double2 releaseInputs { fastReleaseInput, -expm1NearZero (slowReleaseRate / (0.5 + 4.5 * memory)) };
 
-        stages += lanewiseMin (lanewiseMax (stageAttackInput * distances, releaseInputs * distances), Double2 { maxAttackStep, maxAttackStep });
+        Double2 steps = lanewiseMax (stageAttackInput * distances, releaseInputs * distances);
+        Double2 gainSteps = lanewiseMin (attackNepers * distances, (stageNepers * releaseInputs) * distances);
 
-        const Double2 gainSteps = lanewiseMax (lanewiseMin (attackNepers * distances, (stageNepers * releaseInputs) * distances), maxStepNepers);
+        // The slew limit only acts on a jump of the level of some 10 dB or more; everywhere
+        // else a predicted branch keeps it off the critical path.
+        if (steps[0] > maxAttackStep || steps[1] > maxAttackStep) [[unlikely]]
+        {
+            steps = lanewiseMin (steps, Double2 { maxAttackStep, maxAttackStep });
+            gainSteps = lanewiseMax (gainSteps, maxStepNepers);
+        }
+
+        stages += steps;
         gainStep = gainSteps[0] + gainSteps[1];
 
         // Release memory: 10 dB of gain reduction or more counts as full.

@@ -92,17 +92,29 @@ TEST (EngineMath, DecibelsAgreeWithTheLibraryFromOneUp)
     // the final conversion only.
     const auto decibels = [] (double y) { return (double) (20.0L * std::log10 ((long double) y)); };
 
-    // The second lane measures from a stage's level: the difference loses no more than the
-    // subtraction's own rounding.
-    for (const auto y : arguments)
+    // The table entry is chosen from the larger of two estimates, in either lane, anywhere
+    // within the allowed 2^-16 of y. The second lane measures from a stage's level: the
+    // difference loses no more than the subtraction's own rounding.
+    const double estimateErrors[] = { -0x1p-16, 0.0, 0x1p-16 };
+
+    for (size_t i = 0; i < arguments.size(); ++i)
     {
-        const auto distances = EngineMath::decibelsAbove (y, EngineMath::Double2 { 0.0, 6.0 });
-        ASSERT_LE (ulpsBetween (distances[0], decibels (y)), maxUlps) << "y = " << y;
+        const auto y = arguments[i];
+        const auto estimate = y * (1.0 + estimateErrors[i % 3]);
+        const auto estimates = i % 2 == 0 ? EngineMath::Double2 { estimate, 1.0 } : EngineMath::Double2 { 0.5, estimate };
+        const auto distances = EngineMath::decibelsAbove (y, estimates, EngineMath::Double2 { 0.0, 6.0 });
+        ASSERT_LE (ulpsBetween (distances[0], decibels (y)), maxUlps) << "y = " << y << ", estimate = " << estimate;
         ASSERT_NEAR (distances[1], decibels (y) - 6.0, 1.0e-15 * std::max (decibels (y), 6.0)) << "y = " << y;
     }
 
-    const auto decibelsOf = [] (double y) { return EngineMath::decibelsAbove (y, EngineMath::Double2 {})[0]; };
-    EXPECT_EQ (decibelsOf (1.0), 0.0);
-    EXPECT_EQ (decibelsOf (std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
-    EXPECT_EQ (decibelsOf (std::numeric_limits<double>::max()), 20.0 * std::log10 (std::numeric_limits<double>::max()));
+    // What the table cannot take is the library's.
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, double> libraryCases[] = { { 1.0, 1.0 }, { infinity, infinity }, { 1.0e300, infinity },
+                                                       { std::numeric_limits<double>::max(), std::numeric_limits<double>::max() },
+                                                       { 3.0, notANumber }, { 3.0, -3.0 } };
+
+    for (const auto& [y, estimate] : libraryCases)
+        EXPECT_EQ (EngineMath::decibelsAbove (y, EngineMath::Double2 { estimate, estimate }, EngineMath::Double2 {})[0], 20.0 * std::log10 (y))
+            << y << ", " << estimate;
 }
