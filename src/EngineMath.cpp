@@ -16,11 +16,11 @@ namespace EngineMath
     const std::array<LogTableEntry, 1 << logTableBits> logTable = []
     {
         std::array<LogTableEntry, 1 << logTableBits> table {};
+        const auto decibelsPerNeper = 20.0L / std::log (10.0L);
 
         for (size_t i = 0; i < table.size(); ++i)
         {
             const double centre = 1.0 + (double) i / (1 << logTableBits);
-            const auto decibelsPerNeper = 20.0L / std::log (10.0L);
             table[i].reduction = Double2 { centre, (double) (decibelsPerNeper / centre) };
             table[i].decibels = (double) (20.0L * std::log10 ((long double) centre));
         }

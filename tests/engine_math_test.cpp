@@ -107,7 +107,7 @@ TEST (EngineMath, DecibelsAgreeWithTheLibraryFromOneUp)
         ASSERT_NEAR (distances[1], decibels (y) - 6.0, 1.0e-15 * std::max (decibels (y), 6.0)) << "y = " << y;
     }
 
-    // What the table cannot take is the library's.
+    // 1 is exactly 0 dB, and what the table cannot take is the library's.
     constexpr auto infinity = std::numeric_limits<double>::infinity();
     constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
     const std::pair<double, double> libraryCases[] = { { 1.0, 1.0 }, { infinity, infinity }, { 1.0e300, infinity },
