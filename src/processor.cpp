@@ -76,6 +76,7 @@ namespace
     }
 
     using EngineMath::Double2;
+    using Float2 = float __attribute__ ((vector_size (8)));
 
     Double2 lanewiseMin (Double2 a, Double2 b) noexcept { return a < b ? a : b; }
     Double2 lanewiseMax (Double2 a, Double2 b) noexcept { return a > b ? a : b; }
@@ -109,6 +110,16 @@ namespace
     double expm1NearZero (double x) noexcept
     {
         return std::abs (x) <= tinyArgument ? expm1Series (x) : std::expm1 (x);
+    }
+
+    bool hasX86_64_v2() noexcept
+    {
+       #if JUCE_INTEL
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("x86-64-v2");
+       #else
+        return false;
+       #endif
     }
 
     /** Non-finite samples become silence and absurdly large ones are clipped, so that one
@@ -267,6 +278,7 @@ KV3TProcessor::KV3TProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "PARAMS", createParameterLayout())
+    , engineUsesX86_64_v2 (hasX86_64_v2())
 {
 }
 
@@ -390,17 +402,25 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     auto upsampled = oversampling->processSamplesUp (hostBlock);
 
     if (upsampled.getNumSamples() > 0)
-        runEngine (upsampled, (double) peakReduction, isOn (mode));
+    {
+       #if JUCE_INTEL
+        if (engineUsesX86_64_v2)
+            runEngineX86_64_v2 (upsampled, (double) peakReduction, isOn (mode));
+        else
+       #endif
+            runEngineBaseline (upsampled, (double) peakReduction, isOn (mode));
+    }
 
     oversampling->processSamplesDown (hostBlock);
 }
 
-void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode)
+[[gnu::always_inline]] inline void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode)
 {
     const auto numSamples = (int) block.getNumSamples();
     const bool stereo = block.getNumChannels() >= 2;
+    // A mono block runs its one channel through both lanes, which then compute the same values.
     auto* left = block.getChannelPointer (0);
-    auto* right = stereo ? block.getChannelPointer (1) : nullptr;
+    auto* right = block.getChannelPointer (stereo ? 1 : 0);
 
     const double driveOffsetDb = limitMode ? 6.0 : 0.0;
     const double drive = peakReduction > 0.0 ? std::pow (10.0, (0.6 * peakReduction - 16.0 + driveOffsetDb) / 20.0) : 0.0;
@@ -439,21 +459,20 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
     // of waiting for the element gain itself.
     double gainBase = gainFactor, gainStep = 0.0;
 
-    // The make-up gain only needs evaluating while its control ramps.
+    // The make-up gain only needs evaluating while its control ramps, and the crossfade with
+    // the dry signal only while POWER ramps; otherwise it passes one side unchanged.
     const bool gainRamping = gainRamp.isSmoothing();
+    const bool powerRamping = powerRamp.isSmoothing();
+    const bool powered = isOn (powerRamp.getTargetValue());
     double makeUp = makeUpGain (gainRamp.getTargetValue());
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const float g = gainRamp.getNextValue();
-        const double w = powerRamp.getNextValue();
-
         if (gainRamping)
-            makeUp = makeUpGain (g);
+            makeUp = makeUpGain (gainRamp.getNextValue());
 
-        const double x0 = left[n];
-        const double x1 = stereo ? (double) right[n] : x0;
-        const Double2 x { x0, x1 };
+        const Double2 x = __builtin_convertvector (Float2 { left[n], right[n] }, Double2);
+        const double x0 = x[0], x1 = x[1];
 
         // e^u - 1 = u + u^2 series for |u| <= tinyArgument.
         const double u = gainStep, u2 = u * u;
@@ -507,11 +526,17 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
         sat = s;
         dc = y;
 
-        const Double2 out = w * y + (1.0 - w) * x;
-        left[n] = (float) out[0];
+        Double2 out = powered ? y : x;
 
-        if (stereo)
-            right[n] = (float) out[1];
+        if (powerRamping)
+        {
+            const double w = powerRamp.getNextValue();
+            out = w * y + (1.0 - w) * x;
+        }
+
+        const auto samples = __builtin_convertvector (out, Float2);
+        right[n] = samples[1];
+        left[n] = samples[0];
 
         if (std::abs (gainStep) <= tinyArgument)
         {
@@ -534,6 +559,20 @@ void KV3TProcessor::runEngine (juce::dsp::AudioBlock<float>& block, double peakR
     gainSmoother = gainRamp;
     powerSmoother = powerRamp;
 }
+
+void KV3TProcessor::runEngineBaseline (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode)
+{
+    runEngine (block, peakReduction, limitMode);
+}
+
+#if JUCE_INTEL
+// SSE3 loads a constant into both lanes of a register in one step, where the baseline loads
+// it into one and copies it across: the loop has a dozen such constants.
+[[gnu::target ("arch=x86-64-v2")]] void KV3TProcessor::runEngineX86_64_v2 (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode)
+{
+    runEngine (block, peakReduction, limitMode);
+}
+#endif
 
 void KV3TProcessor::publishMeters (const juce::AudioBuffer<float>& buffer)
 {

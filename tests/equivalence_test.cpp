@@ -3,6 +3,7 @@
 // reads (pow, log10, tanh, exp), no hoisting, no shortcuts. Both run behind the same 2x
 // oversampler, so any difference comes from the per-sample loop.
 
+#include "inspector.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -202,5 +203,52 @@ TEST (Equivalence, EngineMatchesThePlainAlgorithmSampleBySample)
         }
 
         EXPECT_LE (worst, 1.0e-6);
+    }
+}
+
+// The loop is built for two instruction-set levels; on a processor that has both, they must
+// give the same output to the last bit, in every mode and through every ramp.
+TEST (Equivalence, BothBuildsOfTheLoopGiveIdenticalOutput)
+{
+    struct Case
+    {
+        int channels, blockSize;
+        bool limit;
+    };
+
+    for (const auto& c : { Case { 2, 512, false }, Case { 1, 128, true } })
+    {
+        KV3TProcessor baseline, x86_64_v2;
+
+        if (! KV3TProcessorInspector (x86_64_v2).engineUsesX86_64_v2())
+            GTEST_SKIP() << "this processor runs the baseline build only";
+
+        KV3TProcessorInspector (baseline).useBaselineEngine();
+        std::vector<std::vector<float>> outputs[2];
+        KV3TProcessor* processors[] = { &baseline, &x86_64_v2 };
+
+        for (int i = 0; i < 2; ++i)
+        {
+            auto& processor = *processors[i];
+            prepare (processor, 48000.0, c.blockSize, c.channels);
+            setParameter (processor, "mode", c.limit ? 1.0f : 0.0f);
+            setParameter (processor, "peakReduction", 85.0f);
+            outputs[i] = run (processor, noiseBursts (0.8f), 48000, c.blockSize, c.channels);
+
+            // Gain and POWER ramps, then the release into silence.
+            setParameter (processor, "gain", 90.0f);
+            setParameter (processor, "power", 0.0f);
+            const auto ramps = run (processor, noiseBursts (0.8f), 4800, c.blockSize, c.channels, 48000);
+            setParameter (processor, "power", 1.0f);
+            const auto release = run (processor, constant (0.0f), 24000, c.blockSize, c.channels);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (const auto* part : { &ramps, &release })
+                    outputs[i][(size_t) ch].insert (outputs[i][(size_t) ch].end(), (*part)[(size_t) ch].begin(), (*part)[(size_t) ch].end());
+        }
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_EQ (0, std::memcmp (outputs[0][(size_t) ch].data(), outputs[1][(size_t) ch].data(), outputs[0][(size_t) ch].size() * sizeof (float)))
+                << "channel " << ch << ", " << c.channels << " channels, limit " << c.limit;
     }
 }

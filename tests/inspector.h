@@ -55,6 +55,9 @@ public:
 
     void publishMeters (const juce::AudioBuffer<float>& buffer) { processor.publishMeters (buffer); }
 
+    bool engineUsesX86_64_v2() const { return processor.engineUsesX86_64_v2; }
+    void useBaselineEngine() { processor.engineUsesX86_64_v2 = false; }
+
 private:
     KV3TProcessor& processor;
 };
