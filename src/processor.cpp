@@ -90,10 +90,6 @@ namespace
         return weighted[0] + weighted[1];
     }
 
-    // tanh through one exponential, which is exact at both ends: there the exponential
-    // overflows to infinity or underflows to 0.
-    Double2 fastTanh (Double2 x) noexcept { return 1.0 - 2.0 / (EngineMath::exp (2.0 * x) + 1.0); }
-
     // e^x - 1 by its series to the fourth power, for arguments no further from 0 than this:
     // the first term left out is below 1e-17, a tenth of the last place of e^x.
     constexpr double tinyArgument = 1.0e-3;
@@ -105,11 +101,6 @@ namespace
     {
         const double x2 = x * x;
         return x + x2 * expm1SeriesTail (x, x2);
-    }
-
-    double expm1NearZero (double x) noexcept
-    {
-        return std::abs (x) <= tinyArgument ? expm1Series (x) : std::expm1 (x);
     }
 
     bool hasX86_64_v2() noexcept
@@ -430,9 +421,18 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     const double stageAttackInput = 1.0 - stageAttackCoeff;
     const double fastReleaseInput = 1.0 - fastReleaseCoeff;
     const double slowReleaseRate = -1.0 / oversampledRate;
+    const bool slowReleaseBySeries = -2.0 * slowReleaseRate <= tinyArgument; // as 0.5 + 4.5 memory >= 0.5
     const double memoryInput = -std::expm1 (-1.0 / (releaseMemoryTime * oversampledRate)); // 1 - memoryCoeff
-    const double t0 = fastTanh (Double2 { 0.1, 0.1 })[0]; // the same function as below: silence stays exactly 0
-    const double saturatorScale = 1.0 / (0.22 * (1.0 - t0 * t0));
+
+    // The saturator, (tanh (0.22 m a + 0.1) - tanh (0.1)) / (0.22 (1 - tanh^2 (0.1))) for the
+    // make-up gain m and the gain-reduced sample a, takes tanh z as 1 - 2 / (e^2z + 1), which
+    // is exact at both ends, where the exponential overflows or underflows. That makes it
+    // offset - numerator / (e^(0.44 m a + 0.2) + 1), with the offset computed by the same
+    // expression at a = 0, so that silence stays exactly 0.
+    const double t0 = std::tanh (0.1);
+    const double saturatorNumerator = 2.0 / (0.22 * (1.0 - t0 * t0));
+    const auto saturatorFall = [saturatorNumerator] (Double2 exponent) { return saturatorNumerator / (EngineMath::exp (exponent) + 1.0); };
+    const double saturatorOffset = saturatorFall (Double2 { 0.2, 0.2 })[0];
 
     // How a dB of each stage moves the element gain 10^(-gr/20), in nepers, and the attack
     // factor and the slew limit scaled by it. The scale is negative: a rising stage lowers the
@@ -462,14 +462,13 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     // The make-up gain only needs evaluating while its control ramps, and the crossfade with
     // the dry signal only while POWER ramps; otherwise it passes one side unchanged.
     const bool gainRamping = gainRamp.isSmoothing();
-    const bool powerRamping = powerRamp.isSmoothing();
-    const bool powered = isOn (powerRamp.getTargetValue());
-    double makeUp = makeUpGain (gainRamp.getTargetValue());
+    const bool crossfading = powerRamp.isSmoothing() || ! isOn (powerRamp.getTargetValue());
+    double saturatorDrive = 0.44 * makeUpGain (gainRamp.getTargetValue());
 
     for (int n = 0; n < numSamples; ++n)
     {
         if (gainRamping)
-            makeUp = makeUpGain (gainRamp.getNextValue());
+            saturatorDrive = 0.44 * makeUpGain (gainRamp.getNextValue());
 
         const Double2 x = __builtin_convertvector (Float2 { left[n], right[n] }, Double2);
         const double x0 = x[0], x1 = x[1];
@@ -478,7 +477,6 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         const double u = gainStep, u2 = u * u;
         const double series = expm1SeriesTail (u, u2);
         const double elementGain = (gainBase + gainBase * u) + (gainBase * u2) * series;
-        const Double2 a = elementGain * x;
 
         // Stereo-linked peak detector on the gain-reduced signal: a feedback leveler. Rise and
         // fall are picked with max, not a branch, which would be mispredicted half the time on
@@ -500,7 +498,8 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         // Both stages rise at the attack rate, but by no more than the slew step, and fall at
         // their release rates; the slow one's release lengthens with the release memory. The
         // next gain step is computed from the distances directly, alongside the stages' steps.
-        const Double2 releaseInputs { fastReleaseInput, -expm1NearZero (slowReleaseRate / (0.5 + 4.5 * memory)) };
+        const double slowReleaseExponent = slowReleaseRate / (0.5 + 4.5 * memory);
+        const Double2 releaseInputs { fastReleaseInput, slowReleaseBySeries ? -expm1Series (slowReleaseExponent) : -std::expm1 (slowReleaseExponent) };
 
         Double2 steps = lanewiseMax (stageAttackInput * distances, releaseInputs * distances);
         Double2 gainSteps = lanewiseMin (attackNepers * distances, (stageNepers * releaseInputs) * distances);
@@ -521,14 +520,14 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         memory = memoryCoeff * memory + memoryInput * std::min (memoryTerms[0] + memoryTerms[1], 1.0);
 
         // Saturator and DC blocker; a mono block's right lane carries the left signal.
-        const Double2 s = (fastTanh (0.22 * a * makeUp + 0.1) - t0) * saturatorScale;
+        const Double2 s = saturatorOffset - saturatorFall ((elementGain * saturatorDrive) * x + 0.2);
         const Double2 y = s - sat + dcBlockCoeff * dc;
         sat = s;
         dc = y;
 
-        Double2 out = powered ? y : x;
+        Double2 out = y;
 
-        if (powerRamping)
+        if (crossfading)
         {
             const double w = powerRamp.getNextValue();
             out = w * y + (1.0 - w) * x;
