@@ -424,6 +424,13 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     const bool slowReleaseBySeries = -2.0 * slowReleaseRate <= tinyArgument; // as 0.5 + 4.5 memory >= 0.5
     const double memoryInput = -std::expm1 (-1.0 / (releaseMemoryTime * oversampledRate)); // 1 - memoryCoeff
 
+    // The loop tracks the slow release's time constant in units of 1 s, 0.5 + 4.5 memory,
+    // rather than the memory itself: it follows the same one-pole smoothing towards
+    // 0.5 + 4.5 min (gr / 10, 1), and is what the release needs.
+    const Double2 releaseTimeWeights = (4.5 * memoryInput / 10.0) * stageWeights;
+    const double releaseTimeCeiling = 4.5 * memoryInput;
+    const double releaseTimeFloor = 0.5 * memoryInput;
+
     // The saturator, (tanh (0.22 m a + 0.1) - tanh (0.1)) / (0.22 (1 - tanh^2 (0.1))) for the
     // make-up gain m and the gain-reduced sample a, takes tanh z as 1 - 2 / (e^2z + 1), which
     // is exact at both ends, where the exponential overflows or underflows. That makes it
@@ -444,7 +451,7 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     // Everything the loop carries from sample to sample lives in locals, smoothers included,
     // so that the stores to the float block cannot force it back to memory. The left and
     // right lanes of the saturator and the DC blocker are computed together.
-    double env = envelope, memory = releaseMemory;
+    double env = envelope, releaseTime = 0.5 + 4.5 * releaseMemory;
     Double2 stages { fastStageDb, slowStageDb };
     Double2 sat { satPrev[0], satPrev[1] };
     Double2 dc { dcOut[0], dcOut[1] };
@@ -498,7 +505,7 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         // Both stages rise at the attack rate, but by no more than the slew step, and fall at
         // their release rates; the slow one's release lengthens with the release memory. The
         // next gain step is computed from the distances directly, alongside the stages' steps.
-        const double slowReleaseExponent = slowReleaseRate / (0.5 + 4.5 * memory);
+        const double slowReleaseExponent = slowReleaseRate / releaseTime;
         const Double2 releaseInputs { fastReleaseInput, slowReleaseBySeries ? -expm1Series (slowReleaseExponent) : -std::expm1 (slowReleaseExponent) };
 
         Double2 steps = lanewiseMax (stageAttackInput * distances, releaseInputs * distances);
@@ -516,8 +523,8 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         gainStep = gainSteps[0] + gainSteps[1];
 
         // Release memory: 10 dB of gain reduction or more counts as full.
-        const Double2 memoryTerms = (stageWeights / 10.0) * stages;
-        memory = memoryCoeff * memory + memoryInput * std::min (memoryTerms[0] + memoryTerms[1], 1.0);
+        const Double2 releaseTimeTerms = releaseTimeWeights * stages;
+        releaseTime = (memoryCoeff * releaseTime + releaseTimeFloor) + std::min (releaseTimeTerms[0] + releaseTimeTerms[1], releaseTimeCeiling);
 
         // Saturator and DC blocker; a mono block's right lane carries the left signal.
         const Double2 s = saturatorOffset - saturatorFall ((elementGain * saturatorDrive) * x + 0.2);
@@ -551,7 +558,7 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     envelope = env;
     fastStageDb = stages[0];
     slowStageDb = stages[1];
-    releaseMemory = memory;
+    releaseMemory = (releaseTime - 0.5) / 4.5;
     gainFactor = decibelsToGain (-gainReduction (stages)); // exact, so rounding cannot accumulate over blocks
     satPrev = { sat[0], sat[1] };
     dcOut = { dc[0], dc[1] };
