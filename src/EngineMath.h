@@ -41,12 +41,10 @@ namespace EngineMath
 
     extern const std::array<LogTableEntry, 1 << logTableBits> logTable;
 
-    inline Double2 exp (Double2 x) noexcept
+    /** e^x for |x| < 708, where the result can neither overflow nor underflow: for callers
+        that know their arguments' range without testing each. */
+    inline Double2 expInRange (Double2 x) noexcept
     {
-        // Results that overflow, underflow or are not numbers are the library's business.
-        if (! (std::max (std::abs (x[0]), std::abs (x[1])) < 708.0))
-            return Double2 { std::exp (x[0]), std::exp (x[1]) };
-
         constexpr double toTableSteps = 0x1.71547652b82fep+7; // 128 / log(2)
         constexpr double stepHigh = 0x1.62e42fee00000p-8;     // log(2) / 128 in two parts;
         constexpr double stepLow = 0x1.a39ef35793c76p-40;     // stepHigh has few bits, so k * stepHigh is exact
@@ -64,6 +62,15 @@ namespace EngineMath
         const Bits2 entries { expTable[steps[0] % expTableSize], expTable[steps[1] % expTableSize] };
         const auto scale = std::bit_cast<Double2> (entries + (steps << (52 - expTableBits)));
         return scale + scale * tail;
+    }
+
+    inline Double2 exp (Double2 x) noexcept
+    {
+        // Results that overflow, underflow or are not numbers are the library's business.
+        if (! (std::max (std::abs (x[0]), std::abs (x[1])) < 708.0))
+            return Double2 { std::exp (x[0]), std::exp (x[1]) };
+
+        return expInRange (x);
     }
 
     inline double exp (double x) noexcept

@@ -417,7 +417,7 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     const double drive = peakReduction > 0.0 ? std::pow (10.0, (0.6 * peakReduction - 16.0 + driveOffsetDb) / 20.0) : 0.0;
     const double maxAttackStep = attackSlewDbPerSecond / oversampledRate;
     const Double2 envCoeffs { envAttackCoeff, envReleaseCoeff };
-    const Double2 envInputs { 1.0 - envAttackCoeff, 1.0 - envReleaseCoeff };
+    const Double2 drivenEnvInputs = drive * Double2 { 1.0 - envAttackCoeff, 1.0 - envReleaseCoeff };
     const double stageAttackInput = 1.0 - stageAttackCoeff;
     const double fastReleaseInput = 1.0 - fastReleaseCoeff;
     const double slowReleaseRate = -1.0 / oversampledRate;
@@ -438,8 +438,7 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     // expression at a = 0, so that silence stays exactly 0.
     const double t0 = std::tanh (0.1);
     const double saturatorNumerator = 2.0 / (0.22 * (1.0 - t0 * t0));
-    const auto saturatorFall = [saturatorNumerator] (Double2 exponent) { return saturatorNumerator / (EngineMath::exp (exponent) + 1.0); };
-    const double saturatorOffset = saturatorFall (Double2 { 0.2, 0.2 })[0];
+    const double saturatorOffset = saturatorNumerator / (EngineMath::exp (0.2) + 1.0);
 
     // How a dB of each stage moves the element gain 10^(-gr/20), in nepers, and the attack
     // factor and the slew limit scaled by it. The scale is negative: a rising stage lowers the
@@ -489,8 +488,8 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         // fall are picked with max, not a branch, which would be mispredicted half the time on
         // noisy programme: an attack coefficient always moves faster than its release, so for a
         // rise the attack's result is the larger one and for a fall the release's.
-        const double peak = std::max (std::abs (x0), std::abs (x1)) * drive;
-        const Double2 drivenPeak = gainBase * (peak * envInputs);
+        const double peak = std::max (std::abs (x0), std::abs (x1));
+        const Double2 drivenPeak = (gainBase * peak) * drivenEnvInputs;
         const Double2 firstOrder = (envCoeffs * env + drivenPeak) + drivenPeak * u;
         const Double2 envelopes = firstOrder + (drivenPeak * u2) * series;
         env = std::max (envelopes[0], envelopes[1]);
@@ -527,7 +526,12 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         releaseTime = (memoryCoeff * releaseTime + releaseTimeFloor) + std::min (releaseTimeTerms[0] + releaseTimeTerms[1], releaseTimeCeiling);
 
         // Saturator and DC blocker; a mono block's right lane carries the left signal.
-        const Double2 s = saturatorOffset - saturatorFall ((elementGain * saturatorDrive) * x + 0.2);
+        // The exponent is at most saturatorGain peak + 0.2: only absurd levels leave the range
+        // of the inline exponential.
+        const double saturatorGain = elementGain * saturatorDrive;
+        const Double2 exponent = saturatorGain * x + 0.2;
+        const Double2 rise = saturatorGain * peak < 700.0 ? EngineMath::expInRange (exponent) : EngineMath::exp (exponent);
+        const Double2 s = saturatorOffset - saturatorNumerator / (rise + 1.0);
         const Double2 y = s - sat + dcBlockCoeff * dc;
         sat = s;
         dc = y;
