@@ -101,8 +101,9 @@ namespace EngineMath
         // and a mantissa that rounds up to 2 carries into the exponent: estimate ~ 2^k c.
         const auto rounded = bits + (std::uint64_t (1) << (51 - logTableBits));
         const auto& entry = logTable[(rounded & mantissaMask) >> (52 - logTableBits)];
-        const auto octaveBits = (rounded & ~mantissaMask) - std::bit_cast<std::uint64_t> (1.0); // k << 52
-        const auto k = (double) (std::int64_t) (rounded >> 52) - 1023.0;
+        const auto octave = (std::int64_t) (rounded >> 52) - 1023; // k
+        const auto octaveBits = (std::uint64_t) octave << 52;
+        const auto k = (double) octave;
 
         // 2^k c and 2^-k 20 log10(e) / c, by adding k to the one exponent and -k to the other.
         const auto scaled = std::bit_cast<Double2> (std::bit_cast<Bits2> (entry.reduction) + Bits2 { octaveBits, -octaveBits });

@@ -479,8 +479,16 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         const Double2 x = __builtin_convertvector (Float2 { left[n], right[n] }, Double2);
         const double x0 = x[0], x1 = x[1];
 
-        // e^u - 1 = u + u^2 series for |u| <= tinyArgument.
-        const double u = gainStep, u2 = u * u;
+        // e^u - 1 = u + u^2 series for |u| <= tinyArgument; after a larger step the element gain
+        // is computed from the stages again.
+        double u = gainStep, u2 = u * u;
+
+        if (u2 > tinyArgument * tinyArgument) [[unlikely]]
+        {
+            gainBase = decibelsToGain (-gainReduction (stages));
+            u = u2 = 0.0;
+        }
+
         const double series = expm1SeriesTail (u, u2);
         const double elementGain = (gainBase + gainBase * u) + (gainBase * u2) * series;
 
@@ -548,15 +556,7 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         right[n] = samples[1];
         left[n] = samples[0];
 
-        if (std::abs (gainStep) <= tinyArgument)
-        {
-            gainBase = elementGain;
-        }
-        else
-        {
-            gainBase = decibelsToGain (-gainReduction (stages));
-            gainStep = 0.0;
-        }
+        gainBase = elementGain;
     }
 
     envelope = env;
