@@ -21,12 +21,12 @@ namespace EngineMath
     using Double2 = double __attribute__ ((vector_size (16)));
     using Bits2 = std::uint64_t __attribute__ ((vector_size (16)));
 
-    // e^x = 2^(k + j/128) * e^r: a table of 2^(j/128) and a short series for e^r.
-    constexpr int expTableBits = 7;
+    // e^x = 2^(k + j/1024) * e^r: a table of 2^(j/1024) and a short series for e^r.
+    constexpr int expTableBits = 10;
     constexpr int expTableSize = 1 << expTableBits;
 
-    /** Bit patterns of 2^(j/128), less j << 45: adding the argument's rounded multiple of
-        1/128, shifted by 45 bits, then puts its integer part into the exponent field. */
+    /** Bit patterns of 2^(j/1024), less j << 42: adding the argument's rounded multiple of
+        1/1024, shifted by 42 bits, then puts its integer part into the exponent field. */
     extern const std::array<std::uint64_t, expTableSize> expTable;
 
     // 20 log10(y) = k 20 log10(2) + 20 log10(c) + 20 log10(1 + (y - 2^k c) / (2^k c)) for
@@ -45,19 +45,19 @@ namespace EngineMath
         that know their arguments' range without testing each. */
     inline Double2 expInRange (Double2 x) noexcept
     {
-        constexpr double toTableSteps = 0x1.71547652b82fep+7; // 128 / log(2)
-        constexpr double stepHigh = 0x1.62e42fee00000p-8;     // log(2) / 128 in two parts;
-        constexpr double stepLow = 0x1.a39ef35793c76p-40;     // stepHigh has few bits, so k * stepHigh is exact
+        constexpr double toTableSteps = 0x1.71547652b82fep+10; // 1024 / log(2)
+        constexpr double stepHigh = 0x1.62e42fee00000p-11;     // log(2) / 1024 in two parts; stepHigh has
+        constexpr double stepLow = 0x1.a39ef35793c76p-43;      // 32 bits and |k| < 2^20, so k * stepHigh is exact
         constexpr double roundingShift = 0x1.8p52;            // adding it rounds to an integer
 
         const Double2 shifted = x * toTableSteps + roundingShift;
         const auto steps = std::bit_cast<Bits2> (shifted);
         const Double2 k = shifted - roundingShift;
-        const Double2 r = (x - k * stepHigh) - k * stepLow; // |r| <= log(2) / 256
+        const Double2 r = (x - k * stepHigh) - k * stepLow; // |r| <= log(2) / 2048
 
-        // e^r - 1 to the fifth power of r: the first term left out is below 1e-18.
+        // e^r - 1 to the fourth power of r: the first term left out is below 4e-20.
         const Double2 r2 = r * r;
-        const Double2 tail = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
+        const Double2 tail = r + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0));
 
         const Bits2 entries { expTable[steps[0] % expTableSize], expTable[steps[1] % expTableSize] };
         const auto scale = std::bit_cast<Double2> (entries + (steps << (52 - expTableBits)));
