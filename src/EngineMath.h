@@ -93,8 +93,9 @@ namespace EngineMath
         const auto estimateBits = std::bit_cast<Bits2> (estimates);
         const auto bits = std::max (estimateBits[0], estimateBits[1]);
 
-        // Not-a-number and negative estimates have larger patterns than any finite positive one.
-        if (! (y < 0x1p1023 && bits < std::bit_cast<std::uint64_t> (0x1p1023)))
+        // Not-a-number and negative estimates have larger patterns than any finite positive one,
+        // and below 2^1023 the estimate vouches for y.
+        if (bits >= std::bit_cast<std::uint64_t> (0x1p1023))
             return 20.0 * std::log10 (y) - references;
 
         // Rounding the mantissa to logTableBits bits gives the index i of the nearest point c,
