@@ -421,12 +421,12 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     const double stageAttackInput = 1.0 - stageAttackCoeff;
     const double fastReleaseInput = 1.0 - fastReleaseCoeff;
     const double slowReleaseRate = -1.0 / oversampledRate;
-    const bool slowReleaseBySeries = -2.0 * slowReleaseRate <= tinyArgument; // as 0.5 + 4.5 memory >= 0.5
+    const bool slowReleaseBySeries = -2.0 * slowReleaseRate <= tinyArgument; // the release time is at least 0.5 s
     const double memoryInput = -std::expm1 (-1.0 / (releaseMemoryTime * oversampledRate)); // 1 - memoryCoeff
 
-    // The loop tracks the slow release's time constant in units of 1 s, 0.5 + 4.5 memory,
-    // rather than the memory itself: it follows the same one-pole smoothing towards
-    // 0.5 + 4.5 min (gr / 10, 1), and is what the release needs.
+    // The loop smooths the slow stage's release time in seconds, 0.5 + 4.5 memory, rather than
+    // the memory itself: it follows the same one-pole smoothing, towards 0.5 + 4.5 min (gr / 10, 1),
+    // and it is what the release needs.
     const Double2 releaseTimeWeights = (4.5 * memoryInput / 10.0) * stageWeights;
     const double releaseTimeCeiling = 4.5 * memoryInput;
     const double releaseTimeFloor = 0.5 * memoryInput;
@@ -465,8 +465,9 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     // of waiting for the element gain itself.
     double gainBase = gainFactor, gainStep = 0.0;
 
-    // The make-up gain only needs evaluating while its control ramps, and the crossfade with
-    // the dry signal only while POWER ramps; otherwise it passes one side unchanged.
+    // The make-up gain only needs evaluating while its control ramps. With POWER on and steady
+    // the crossfade passes the processed signal unchanged, so it only runs while POWER ramps or
+    // is off.
     const bool gainRamping = gainRamp.isSmoothing();
     const bool crossfading = powerRamp.isSmoothing() || ! isOn (powerRamp.getTargetValue());
     double saturatorDrive = 0.44 * makeUpGain (gainRamp.getTargetValue());
