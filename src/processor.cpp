@@ -103,11 +103,12 @@ namespace
         return x + x2 * expm1SeriesTail (x, x2);
     }
 
-    bool hasX86_64_v2() noexcept
+    bool hasSse42() noexcept
     {
        #if JUCE_INTEL
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("x86-64-v2");
+        return __builtin_cpu_supports ("sse3") && __builtin_cpu_supports ("ssse3")
+               && __builtin_cpu_supports ("sse4.1") && __builtin_cpu_supports ("sse4.2");
        #else
         return false;
        #endif
@@ -269,7 +270,7 @@ KV3TProcessor::KV3TProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "PARAMS", createParameterLayout())
-    , engineUsesX86_64_v2 (hasX86_64_v2())
+    , engineUsesSse42 (hasSse42())
 {
 }
 
@@ -395,8 +396,8 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     if (upsampled.getNumSamples() > 0)
     {
        #if JUCE_INTEL
-        if (engineUsesX86_64_v2)
-            runEngineX86_64_v2 (upsampled, (double) peakReduction, isOn (mode));
+        if (engineUsesSse42)
+            runEngineSse42 (upsampled, (double) peakReduction, isOn (mode));
         else
        #endif
             runEngineBaseline (upsampled, (double) peakReduction, isOn (mode));
@@ -579,7 +580,7 @@ void KV3TProcessor::runEngineBaseline (juce::dsp::AudioBlock<float>& block, doub
 #if JUCE_INTEL
 // SSE3 loads a constant into both lanes of a register in one step, where the baseline loads
 // it into one and copies it across: the loop has a dozen such constants.
-[[gnu::target ("arch=x86-64-v2")]] void KV3TProcessor::runEngineX86_64_v2 (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode)
+[[gnu::target ("sse4.2")]] void KV3TProcessor::runEngineSse42 (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode)
 {
     runEngine (block, peakReduction, limitMode);
 }

@@ -65,7 +65,7 @@ private:
     void runEngine (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
     void runEngineBaseline (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
    #if JUCE_INTEL
-    void runEngineX86_64_v2 (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
+    void runEngineSse42 (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
    #endif
     void publishMeters (const juce::AudioBuffer<float>& buffer);
     void prepareLoadedValues (juce::ValueTree& state);
@@ -96,9 +96,9 @@ private:
 
     int preparedBlockSize = 0;
 
-    // The engine's loop is built twice: for any x86-64 processor, and for the x86-64-v2 level
-    // (SSE3 to SSE4.2), which nearly every processor in use has. Both give the same output.
-    bool engineUsesX86_64_v2;
+    // The engine's loop is built twice: for any x86-64 processor, and for those with SSE3 to
+    // SSE4.2, which nearly every processor in use has. Both give the same output.
+    bool engineUsesSse42;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KV3TProcessor)
 };

@@ -218,14 +218,14 @@ TEST (Equivalence, BothBuildsOfTheLoopGiveIdenticalOutput)
 
     for (const auto& c : { Case { 2, 512, false }, Case { 1, 128, true } })
     {
-        KV3TProcessor baseline, x86_64_v2;
+        KV3TProcessor baseline, sse42;
 
-        if (! KV3TProcessorInspector (x86_64_v2).engineUsesX86_64_v2())
+        if (! KV3TProcessorInspector (sse42).engineUsesSse42())
             GTEST_SKIP() << "this processor runs the baseline build only";
 
         KV3TProcessorInspector (baseline).useBaselineEngine();
         std::vector<std::vector<float>> outputs[2];
-        KV3TProcessor* processors[] = { &baseline, &x86_64_v2 };
+        KV3TProcessor* processors[] = { &baseline, &sse42 };
 
         for (int i = 0; i < 2; ++i)
         {

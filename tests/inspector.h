@@ -55,8 +55,8 @@ public:
 
     void publishMeters (const juce::AudioBuffer<float>& buffer) { processor.publishMeters (buffer); }
 
-    bool engineUsesX86_64_v2() const { return processor.engineUsesX86_64_v2; }
-    void useBaselineEngine() { processor.engineUsesX86_64_v2 = false; }
+    bool engineUsesSse42() const { return processor.engineUsesSse42; }
+    void useBaselineEngine() { processor.engineUsesSse42 = false; }
 
 private:
     KV3TProcessor& processor;
