@@ -479,7 +479,6 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
             saturatorDrive = 0.44 * makeUpGain (gainRamp.getNextValue());
 
         const Double2 x = __builtin_convertvector (Float2 { left[n], right[n] }, Double2);
-        const double x0 = x[0], x1 = x[1];
 
         // e^u - 1 = u + u^2 series for |u| <= tinyArgument; after a larger step the element gain
         // is computed from the stages again.
@@ -498,7 +497,7 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
         // fall are picked with max, not a branch, which would be mispredicted half the time on
         // noisy programme: an attack coefficient always moves faster than its release, so for a
         // rise the attack's result is the larger one and for a fall the release's.
-        const double peak = std::max (std::abs (x0), std::abs (x1));
+        const double peak = std::max (std::abs (x[0]), std::abs (x[1]));
         const Double2 drivenPeak = (gainBase * peak) * drivenEnvInputs;
         const Double2 firstOrder = (envCoeffs * env + drivenPeak) + drivenPeak * u;
         const Double2 envelopes = firstOrder + (drivenPeak * u2) * series;

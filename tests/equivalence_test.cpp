@@ -210,13 +210,13 @@ TEST (Equivalence, EngineMatchesThePlainAlgorithmSampleBySample)
 // give the same output to the last bit, in every mode and through every ramp.
 TEST (Equivalence, BothBuildsOfTheLoopGiveIdenticalOutput)
 {
-    struct Case
+    struct Layout
     {
         int channels, blockSize;
         bool limit;
     };
 
-    for (const auto& c : { Case { 2, 512, false }, Case { 1, 128, true } })
+    for (const auto& c : { Layout { 2, 512, false }, Layout { 1, 128, true } })
     {
         KV3TProcessor baseline, sse42;
 
