@@ -1,7 +1,7 @@
 // The editor: opening it (the first time in a process, and again), one repaint of the meter
 // area as the 60 Hz timer asks for it, and one full paint, at scale 1 and at HiDPI scale 2.
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "editor_inspector.h"
 
 #include <benchmark/benchmark.h>

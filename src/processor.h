@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/LevelingEngine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -61,44 +62,15 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    // The per-sample loop, inlined into one build of it per instruction-set level.
-    void runEngine (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
-    void runEngineBaseline (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
-   #if JUCE_INTEL
-    void runEngineSse42 (juce::dsp::AudioBlock<float>& block, double peakReduction, bool limitMode);
-   #endif
     void publishMeters (const juce::AudioBuffer<float>& buffer);
-    void prepareLoadedValues (juce::ValueTree& state);
 
     //==============================================================================
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
-    std::vector<std::vector<float>> bypassDelay;
-    int bypassDelayPos = 0;
-
-    double oversampledRate = 48000.0;
-    double envAttackCoeff = 0.0;
-    double envReleaseCoeff = 0.0;
-    double stageAttackCoeff = 0.0;
-    double fastReleaseCoeff = 0.0;
-    double memoryCoeff = 0.0;
-    double dcBlockCoeff = 0.0;
-
-    double envelope = 0.0;
-    double fastStageDb = 0.0;
-    double slowStageDb = 0.0;
-    double releaseMemory = 0.0;
-    double gainFactor = 1.0;
-    std::array<double, 2> satPrev {};
-    std::array<double, 2> dcOut {};
-
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gainSmoother;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> powerSmoother;
-
+    LevelingEngine engine;
     int preparedBlockSize = 0;
 
-    // The engine's loop is built twice: for any x86-64 processor, and for those with SSE3 to
-    // SSE4.2, which nearly every processor in use has. Both give the same output.
-    bool engineUsesSse42;
+    std::vector<std::vector<float>> bypassDelay;
+    int bypassDelayPos = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KV3TProcessor)
 };

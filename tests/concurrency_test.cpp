@@ -2,7 +2,7 @@
 // and loads the state, opens and closes the editor, and prepares again between runs. These
 // tests also run under ThreadSanitizer.
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "test_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 /** White-box view of a KV3TEditor for the tests: its meter state, its timer step and the
     parts of its painting. */
@@ -10,22 +10,22 @@ public:
     explicit KV3TEditorInspector (KV3TEditor& e)
         : editor (e) {}
 
-    float needlePosition() const { return editor.needlePosition; }
-    float needleVelocity() const { return editor.needleVelocity; }
-    float lampLevel() const { return editor.lampLevel; }
+    float needlePosition() const { return editor.meter.needlePosition; }
+    float needleVelocity() const { return editor.meter.needleVelocity; }
+    float lampLevel() const { return editor.meter.lampLevel; }
 
     void setMeterState (float position, float velocity, float lamp)
     {
-        editor.needlePosition = position;
-        editor.needleVelocity = velocity;
-        editor.lampLevel = lamp;
+        editor.meter.needlePosition = position;
+        editor.meter.needleVelocity = velocity;
+        editor.meter.lampLevel = lamp;
     }
 
     void tick() { editor.timerCallback(); }
     bool isTimerRunning() const { return editor.isTimerRunning(); }
     int timerInterval() const { return editor.getTimerInterval(); }
 
-    void drawMeter (juce::Graphics& g) { editor.drawMeter (g); }
+    void drawMeter (juce::Graphics& g) { editor.meter.drawMeter (g); }
     const juce::Image& background() const { return editor.background; }
 
     juce::Slider& gainKnob() { return editor.gainKnob; }

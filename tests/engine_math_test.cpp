@@ -1,7 +1,7 @@
 // The engine's inline exponential and logarithm against the C library's, in units in the
 // last place, over their whole ranges and at the seams of their tables.
 
-#include "EngineMath.h"
+#include "engine/EngineMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-// The leveling engine's numerics, checked against the figures the design states.
+// The leveling engine's numerics, checked against the figures the design states: on its own
+// where the figures are about the up-sampled signal, and through the processor where they are
+// about what the host hears.
 
 #include "inspector.h"
 #include "test_helpers.h"
@@ -11,6 +13,29 @@ namespace
 {
     constexpr double rate = 48000.0;
     constexpr int block = 512;
+
+    /** Runs the engine alone on an up-sampled stereo signal that both channels share, in
+        blocks of 1024, and returns the left channel. */
+    std::vector<float> runEngine (LevelingEngine& engine, const LevelingEngine::Controls& controls, const std::function<float (long long)>& signal, long long numSamples)
+    {
+        constexpr int engineBlock = 1024;
+        juce::AudioBuffer<float> buffer (2, engineBlock);
+        std::vector<float> output;
+
+        for (long long start = 0; start < numSamples; start += engineBlock)
+        {
+            const auto n = (int) std::min<long long> (engineBlock, numSamples - start);
+
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (0, i, signal (start + i)), buffer.setSample (1, i, signal (start + i));
+
+            juce::dsp::AudioBlock<float> samples (buffer.getArrayOfWritePointers(), 2, (size_t) n);
+            engine.process (samples, controls);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        }
+
+        return output;
+    }
 
     struct Engine : public ::testing::Test
     {
@@ -31,39 +56,52 @@ namespace
     };
 }
 
-// A constant magnitude settles where G * (1 + (G * A * drive)^p) = 1.
-TEST_F (Engine, SteadyStateGainsMatchTheWorkedExamples)
+// A constant magnitude A of the up-sampled signal settles where G * (1 + (G * A * drive)^p) = 1.
+TEST (LevelingEngine, SteadyStateGainsMatchTheWorkedExamples)
 {
     struct Case
     {
-        const char* mode;
+        bool limit;
         float amplitude;
         double expectedGain;
-        double expectedReductionDb;
     };
 
     const Case cases[] = {
-        { "Compress", 0.5f, 0.6489, 3.76 },
-        { "Compress", 1.0f, 0.4346, 7.24 },
-        { "Limit", 0.5f, 0.4096, 7.75 },
-        { "Limit", 1.0f, 0.2185, 13.21 },
+        { false, 0.5f, 0.6489 },
+        { false, 1.0f, 0.4346 },
+        { true, 0.5f, 0.4096 },
+        { true, 1.0f, 0.2185 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (std::string (c.mode) + " at amplitude " + std::to_string (c.amplitude));
+        SCOPED_TRACE (std::string (c.limit ? "Limit" : "Compress") + " at amplitude " + std::to_string (c.amplitude));
 
-        KV3TProcessor p;
-        KV3TProcessorInspector probe (p);
-        setParameter (p, "peakReduction", 40.0f);
-        setParameter (p, "mode", c.mode == std::string ("Limit") ? 1.0f : 0.0f);
-        prepare (p, rate, block);
+        LevelingEngine engine;
+        engine.prepare (rate);
+        runEngine (engine, { 40.0, c.limit, 50.0f, true }, [&] (long long) { return c.amplitude; }, (long long) (60 * 2 * rate));
 
-        run (p, constant (c.amplitude), (long long) (60 * rate), block, 2);
-
-        EXPECT_NEAR (probe.gainFactor(), c.expectedGain, 1.0e-3);
-        EXPECT_NEAR (p.gainReductionDb.load(), c.expectedReductionDb, 0.02);
+        EXPECT_NEAR (engine.getGainFactor(), c.expectedGain, 1.0e-3);
     }
+}
+
+// With POWER off and settled, the engine hands back exactly what it was given, while its
+// detector goes on following the signal.
+TEST (LevelingEngine, PowerOffPassesTheSignalUntouched)
+{
+    LevelingEngine engine;
+    engine.prepare (rate);
+    const LevelingEngine::Controls off { 80.0, false, 70.0f, false };
+    const auto music = [] (long long n) { return 0.9f * (float) std::sin (0.01 * (double) n) * (float) std::sin (0.00003 * (double) n); };
+
+    constexpr long long warmUp = 4096; // after a prepare the crossfade starts at dry
+    runEngine (engine, off, music, warmUp);
+    const auto output = runEngine (engine, off, [&] (long long n) { return music (warmUp + n); }, 200000);
+
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_EQ (output[i], music (warmUp + (long long) i)) << "sample " << i;
+
+    EXPECT_LT (engine.getGainFactor(), 0.5);
 }
 
 // While a stage is far below the level it rises at exactly 700 dB per second.

@@ -220,10 +220,10 @@ TEST (Equivalence, BothBuildsOfTheLoopGiveIdenticalOutput)
     {
         KV3TProcessor baseline, sse42;
 
-        if (! KV3TProcessorInspector (sse42).engineUsesSse42())
+        if (! KV3TProcessorInspector (sse42).usesSse42())
             GTEST_SKIP() << "this processor runs the baseline build only";
 
-        KV3TProcessorInspector (baseline).useBaselineEngine();
+        KV3TProcessorInspector (baseline).useBaselineLoop();
         std::vector<std::vector<float>> outputs[2];
         KV3TProcessor* processors[] = { &baseline, &sse42 };
 

@@ -1,7 +1,7 @@
 // The rendered faceplate and its materials: brushed metal, screws, the panel texture and
 // the finished picture.
 
-#include "PanelDrawing.h"
+#include "editor/Faceplate.h"
 #include "editor_inspector.h"
 #include "image_helpers.h"
 
@@ -26,7 +26,7 @@ namespace
 
     juce::Image brushed (juce::Rectangle<float> area, float density, juce::Random& rng, int width = 120, int height = 80)
     {
-        return render (width, height, [&] (juce::Graphics& g) { PanelDrawing::brushedMetal (g, area, juce::Colour (0xff97999b), rng, density); });
+        return render (width, height, [&] (juce::Graphics& g) { Faceplate::brushedMetal (g, area, juce::Colour (0xff97999b), rng, density); });
     }
 
     /** The faceplate as an editor shows it. */
@@ -63,7 +63,7 @@ TEST (BrushedMetal, DrawsSevenTimesPerHairLinePlusTheBands)
         juce::Random rng (2);
         juce::Image image (juce::Image::ARGB, 1, 1, true);
         juce::Graphics g (image);
-        PanelDrawing::brushedMetal (g, c.area, juce::Colour (0xff97999b), rng, c.density);
+        Faceplate::brushedMetal (g, c.area, juce::Colour (0xff97999b), rng, c.density);
         EXPECT_EQ (rng.getSeed(), seedAfter (7 * c.hairLines + 24));
     }
 
@@ -92,7 +92,7 @@ TEST (BrushedMetal, LeavesTheCallersColourAndClip)
         const auto clip = g.getClipBounds();
 
         juce::Random rng (2);
-        PanelDrawing::brushedMetal (g, { 10.0f, 10.0f, 40.0f, 40.0f }, juce::Colour (0xff97999b), rng, 1.0f);
+        Faceplate::brushedMetal (g, { 10.0f, 10.0f, 40.0f, 40.0f }, juce::Colour (0xff97999b), rng, 1.0f);
 
         EXPECT_EQ (g.getClipBounds(), clip);
         g.fillRect (60, 60, 10, 10);
@@ -120,7 +120,7 @@ TEST (Screw, CrossTurnsWithItsAngle)
     const juce::Colour slot (0xff55585c);
     // Centred on a pixel centre, so that the 1.6 px slots cover whole pixels.
     const auto draw = [] (float angle) {
-        return render (40, 40, [angle] (juce::Graphics& g) { PanelDrawing::screw (g, 20.5f, 20.5f, angle); });
+        return render (40, 40, [angle] (juce::Graphics& g) { Faceplate::screw (g, 20.5f, 20.5f, angle); });
     };
 
     const auto isSlot = [&] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y) == slot; };
@@ -137,7 +137,7 @@ TEST (Screw, CrossTurnsWithItsAngle)
     // It leaves the slot colour set.
     const auto after = render (40, 40, [] (juce::Graphics& g) {
         g.setColour (juce::Colours::red);
-        PanelDrawing::screw (g, 20.0f, 20.0f, 0.3f);
+        Faceplate::screw (g, 20.0f, 20.0f, 0.3f);
         g.fillRect (0, 0, 3, 3);
     });
     EXPECT_EQ (after.getPixelAt (1, 1), slot);
@@ -147,7 +147,7 @@ TEST (Screw, CrossTurnsWithItsAngle)
 TEST (PanelTexture, StaysInsideThePanel)
 {
     juce::Random rng (5);
-    const auto image = render (1120, 330, [&] (juce::Graphics& g) { PanelDrawing::drawPanelTexture (g, rng); });
+    const auto image = render (1120, 330, [&] (juce::Graphics& g) { Faceplate::drawPanelTexture (g, rng); });
     const auto bounds = opaqueBounds (image);
     const juce::Rectangle<int> panel (46, 4, 1028, 300);
 
@@ -166,11 +166,11 @@ TEST (Faceplate, IsThePictureOfOnePassOverTheWholeImage)
     {
         juce::Random rng (2);
         g.addTransform (juce::AffineTransform::scale (2.0f));
-        PanelDrawing::drawMetalwork (g, rng);
-        PanelDrawing::drawMarkings (g, rng);
+        Faceplate::drawMetalwork (g, rng);
+        Faceplate::drawMarkings (g, rng);
     });
 
-    EXPECT_TRUE (samePixels (PanelDrawing::renderFaceplate(), onePass));
+    EXPECT_TRUE (samePixels (Faceplate::render(), onePass));
 }
 
 TEST (Faceplate, IsATwiceSizeImageRenderedIdenticallyEachTime)
@@ -181,7 +181,7 @@ TEST (Faceplate, IsATwiceSizeImageRenderedIdenticallyEachTime)
     EXPECT_EQ (image.getHeight(), 660);
 
     // Editors share one rendering; a fresh one is the same, pixel for pixel.
-    EXPECT_TRUE (samePixels (image, PanelDrawing::renderFaceplate()));
+    EXPECT_TRUE (samePixels (image, Faceplate::render()));
 }
 
 TEST (Faceplate, BaseColourShowsInTheGaps)

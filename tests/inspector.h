@@ -2,32 +2,28 @@
 
 #include "processor.h"
 
-/** White-box view of a KV3TProcessor's engine for the tests. */
-class KV3TProcessorInspector
+/** White-box view of the leveling engine for the tests. */
+class LevelingEngineInspector
 {
 public:
-    explicit KV3TProcessorInspector (KV3TProcessor& p)
-        : processor (p) {}
+    explicit LevelingEngineInspector (LevelingEngine& e)
+        : engine (e) {}
 
-    double oversampledRate() const { return processor.oversampledRate; }
-    double envAttackCoeff() const { return processor.envAttackCoeff; }
-    double envReleaseCoeff() const { return processor.envReleaseCoeff; }
-    double stageAttackCoeff() const { return processor.stageAttackCoeff; }
-    double fastReleaseCoeff() const { return processor.fastReleaseCoeff; }
-    double memoryCoeff() const { return processor.memoryCoeff; }
-    double dcBlockCoeff() const { return processor.dcBlockCoeff; }
+    double oversampledRate() const { return engine.oversampledRate; }
+    double envAttackCoeff() const { return engine.envAttackCoeff; }
+    double envReleaseCoeff() const { return engine.envReleaseCoeff; }
+    double stageAttackCoeff() const { return engine.stageAttackCoeff; }
+    double fastReleaseCoeff() const { return engine.fastReleaseCoeff; }
+    double memoryCoeff() const { return engine.memoryCoeff; }
+    double dcBlockCoeff() const { return engine.dcBlockCoeff; }
 
-    double envelope() const { return processor.envelope; }
-    double fastStageDb() const { return processor.fastStageDb; }
-    double slowStageDb() const { return processor.slowStageDb; }
-    double releaseMemory() const { return processor.releaseMemory; }
-    double gainFactor() const { return processor.gainFactor; }
-    std::array<double, 2> satPrev() const { return processor.satPrev; }
-    std::array<double, 2> dcOut() const { return processor.dcOut; }
-
-    size_t oversamplerChannels() const { return processor.oversampling != nullptr ? processor.oversampling->numChannels : 0; }
-    const std::vector<std::vector<float>>& bypassDelay() const { return processor.bypassDelay; }
-    int bypassDelayPos() const { return processor.bypassDelayPos; }
+    double envelope() const { return engine.envelope; }
+    double fastStageDb() const { return engine.fastStageDb; }
+    double slowStageDb() const { return engine.slowStageDb; }
+    double releaseMemory() const { return engine.releaseMemory; }
+    double gainFactor() const { return engine.gainFactor; }
+    std::array<double, 2> satPrev() const { return engine.satPrev; }
+    std::array<double, 2> dcOut() const { return engine.dcOut; }
 
     /** Number of steps a smoother's ramp takes, found by running a copy of it. */
     static int rampSteps (juce::SmoothedValue<float> smoother)
@@ -44,19 +40,36 @@ public:
         return steps;
     }
 
-    int gainRampSteps() const { return rampSteps (processor.gainSmoother); }
-    int powerRampSteps() const { return rampSteps (processor.powerSmoother); }
+    int gainRampSteps() const { return rampSteps (engine.gainSmoother); }
+    int powerRampSteps() const { return rampSteps (engine.powerSmoother); }
 
     /** Every double of the engine's state. */
     std::vector<double> engineState() const
     {
-        return { processor.envelope, processor.fastStageDb, processor.slowStageDb, processor.releaseMemory, processor.gainFactor, processor.satPrev[0], processor.satPrev[1], processor.dcOut[0], processor.dcOut[1], (double) processor.gainSmoother.getCurrentValue(), (double) processor.powerSmoother.getCurrentValue() };
+        return { engine.envelope, engine.fastStageDb, engine.slowStageDb, engine.releaseMemory, engine.gainFactor, engine.satPrev[0], engine.satPrev[1], engine.dcOut[0], engine.dcOut[1], (double) engine.gainSmoother.getCurrentValue(), (double) engine.powerSmoother.getCurrentValue() };
     }
 
-    void publishMeters (const juce::AudioBuffer<float>& buffer) { processor.publishMeters (buffer); }
+    bool usesSse42() const { return engine.usesSse42; }
+    void useBaselineLoop() { engine.usesSse42 = false; }
 
-    bool engineUsesSse42() const { return processor.engineUsesSse42; }
-    void useBaselineEngine() { processor.engineUsesSse42 = false; }
+private:
+    LevelingEngine& engine;
+};
+
+/** White-box view of a KV3TProcessor for the tests: its engine, its oversampler and its
+    bypass delay. */
+class KV3TProcessorInspector : public LevelingEngineInspector
+{
+public:
+    explicit KV3TProcessorInspector (KV3TProcessor& p)
+        : LevelingEngineInspector (p.engine)
+        , processor (p) {}
+
+    size_t oversamplerChannels() const { return processor.oversampling != nullptr ? processor.oversampling->numChannels : 0; }
+    const std::vector<std::vector<float>>& bypassDelay() const { return processor.bypassDelay; }
+    int bypassDelayPos() const { return processor.bypassDelayPos; }
+
+    void publishMeters (const juce::AudioBuffer<float>& buffer) { processor.publishMeters (buffer); }
 
 private:
     KV3TProcessor& processor;

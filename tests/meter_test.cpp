@@ -1,6 +1,6 @@
 // The VU meter: the meter law, the needle's moving-coil ballistics, the lamp, and the dial.
 
-#include "PanelDrawing.h"
+#include "editor/VuMeter.h"
 #include "editor_inspector.h"
 #include "image_helpers.h"
 #include "test_helpers.h"
@@ -78,23 +78,23 @@ TEST (MeterLaw, PlacesLevelsByAmplitude)
     };
 
     for (const auto& c : { Case { 0.0f, 0.707714f }, Case { 3.0f, 0.999673f }, Case { -20.0f, 0.070771f }, Case { 3.1f, 1.0f }, Case { 20.0f, 1.0f } })
-        EXPECT_NEAR (PanelDrawing::meterPositionForLevel (c.decibels), c.position, 2.0e-6f) << c.decibels << " dB";
+        EXPECT_NEAR (VuMeter::positionForLevel (c.decibels), c.position, 2.0e-6f) << c.decibels << " dB";
 
     // Full scale lies at +3.0028 dB; 100 % on the percentage scale at 0 dB.
-    EXPECT_LT (PanelDrawing::meterPositionForLevel (3.0f), 1.0f);
-    EXPECT_EQ (PanelDrawing::meterPositionForLevel (3.003f), 1.0f);
-    EXPECT_FLOAT_EQ (PanelDrawing::meterPositionForAmplitude (1.0f), PanelDrawing::meterPositionForLevel (0.0f));
+    EXPECT_LT (VuMeter::positionForLevel (3.0f), 1.0f);
+    EXPECT_EQ (VuMeter::positionForLevel (3.003f), 1.0f);
+    EXPECT_FLOAT_EQ (VuMeter::positionForAmplitude (1.0f), VuMeter::positionForLevel (0.0f));
 
-    EXPECT_FLOAT_EQ (PanelDrawing::meterAngle (0.0f), -0.74f);
-    EXPECT_FLOAT_EQ (PanelDrawing::meterAngle (1.0f), 0.74f);
-    EXPECT_NEAR (PanelDrawing::meterAngle (PanelDrawing::meterPositionForLevel (0.0f)), 0.30741686f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (VuMeter::angleForPosition (0.0f), -0.74f);
+    EXPECT_FLOAT_EQ (VuMeter::angleForPosition (1.0f), 0.74f);
+    EXPECT_NEAR (VuMeter::angleForPosition (VuMeter::positionForLevel (0.0f)), 0.30741686f, 1.0e-6f);
 }
 
 //==============================================================================
 // From rest, a steady 0 dB reading (no gain reduction) gives the moving coil's step response.
 TEST_F (Meter, NeedleHasTheMovingCoilStepResponse)
 {
-    const auto target = PanelDrawing::meterPositionForLevel (0.0f);
+    const auto target = VuMeter::positionForLevel (0.0f);
     const auto positions = tick (60);
 
     EXPECT_NEAR (positions[5] / target, 0.509f, 0.001f);
@@ -184,12 +184,12 @@ TEST_F (Meter, ReadsTheSelectedSource)
         processor.outputLevelDb = c.outputDb;
         view.setMeterState (0.0f, 0.0f, 1.0f);
         tick (240);
-        EXPECT_NEAR (view.needlePosition(), PanelDrawing::meterPositionForLevel (c.expectedDb), 1.0e-5f);
+        EXPECT_NEAR (view.needlePosition(), VuMeter::positionForLevel (c.expectedDb), 1.0e-5f);
     }
 
     // The silent readings rest near the left stop: 0.000056 on "+4", 0.000028 on "+10".
-    EXPECT_NEAR (PanelDrawing::meterPositionForLevel (-100.0f + 18.0f), 0.000056f, 1.0e-6f);
-    EXPECT_NEAR (PanelDrawing::meterPositionForLevel (-100.0f + 12.0f), 0.000028f, 1.0e-6f);
+    EXPECT_NEAR (VuMeter::positionForLevel (-100.0f + 18.0f), 0.000056f, 1.0e-6f);
+    EXPECT_NEAR (VuMeter::positionForLevel (-100.0f + 12.0f), 0.000028f, 1.0e-6f);
 }
 
 // Overshoot may carry the needle past the end of the scale, but never past 1.05 (or below

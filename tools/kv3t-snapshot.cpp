@@ -6,7 +6,7 @@
 //
 // writes PREFIX.png (1x) and PREFIX@2x.png (2x); PREFIX defaults to "kv3t-editor".
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <cstdio>
 

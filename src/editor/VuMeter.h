@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+//==============================================================================
+/** The moving-coil VU meter and the power lamp beside it: the needle's ballistics, the lamp's
+    glow, and the dial, drawn in editor coordinates.
+
+    The meter is repainted 60 times a second, so it keeps its dial in a cache and draws only
+    around the needle again; the pixels are exactly those of drawing the whole meter.
+*/
+class VuMeter
+{
+public:
+    /** One tick of the editor's 60 Hz timer: the needle's spring and the lamp move towards a
+        reading in dB (0 dB at the start of the red arc), or towards rest when the power is
+        off. */
+    void advance (float decibels, bool powered);
+
+    /** Paints the meter's face area from the cache, and the lamp. */
+    void paint (juce::Graphics&);
+    void paintLamp (juce::Graphics&) const;
+
+    /** The meter is drawn in three layers: the face with its scales, the needle, and the
+        window's shadows and glass over them. */
+    enum Layers
+    {
+        meterFace = 1,
+        meterNeedle = 2,
+        meterGlass = 4,
+        allMeterLayers = meterFace | meterNeedle | meterGlass
+    };
+
+    /** Draws the meter without the cache. */
+    void drawMeter (juce::Graphics&, int layers = allMeterLayers) const;
+
+    /** The meter law, shared by the needle and the dial: the position on the meter's travel
+        (0 at the left stop, 1 at the right) of a level in dB or of a linear amplitude, and
+        the needle angle of a position, in radians clockwise from straight up. */
+    static float positionForLevel (float decibels);
+    static float positionForAmplitude (float amplitude);
+    static float angleForPosition (float position);
+
+    /** What a repaint of the lamp covers; the meter's own repaints cover its face. */
+    static inline const juce::Rectangle<int> lampArea { 550, 252, 20, 20 };
+
+private:
+    friend class KV3TEditorInspector; // white-box access for the tests
+
+    juce::RectangleList<int> needleArea() const;
+
+    float needlePosition = 0.0f;
+    float needleVelocity = 0.0f;
+    float lampLevel = 1.0f;
+
+    // The meter without its needle, and its face alone, in physical pixels, for the scale and
+    // lamp level they were drawn for: all but the needle changes only with the lamp.
+    juce::Image dial, dialFace;
+    float dialScale = 0.0f, dialLampLevel = -1.0f;
+};
