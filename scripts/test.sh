@@ -2,13 +2,14 @@
 # Builds KV-3T and runs the whole test suite through CTest: first the normal Release build,
 # then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which also runs the
 # state fuzzer for a minute, and last the concurrency tests built with ThreadSanitizer.
-# "--quick" runs the first part only.
+# "--quick" runs the first part only. The editor's tests open windows, so the suite runs on a
+# virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 scripts/build.sh
-ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
+xvfb-run -a ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
 
 if [ "${1:-}" = "--quick" ]; then
     exit 0
@@ -17,9 +18,9 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV3T_SANITIZE=address,undefined -DKV3T_BUILD_FUZZERS=ON -DKV3T_BUILD_BENCHMARKS=OFF
 cmake --build build-asan --parallel "$(nproc)"
-UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
+UBSAN_OPTIONS=print_stacktrace=1 xvfb-run -a ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
 
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV3T_SANITIZE=thread -DKV3T_BUILD_BENCHMARKS=OFF
 cmake --build build-tsan --parallel "$(nproc)" --target kv3t-concurrency-tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan -R '^Concurrency\.' --output-on-failure --timeout 600
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a ctest --test-dir build-tsan -R '^Concurrency\.' --output-on-failure --timeout 600

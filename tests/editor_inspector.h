@@ -33,6 +33,8 @@ public:
     juce::Slider& meterSelector() { return editor.meterSelector; }
     juce::Button& modeSwitch() { return editor.modeSwitch; }
     juce::Button& powerSwitch() { return editor.powerSwitch; }
+    ValueReadout& readout() { return editor.readout; }
+    VuMeterReading& meterReading() { return editor.meterReading; }
 
 private:
     KV3TEditor& editor;

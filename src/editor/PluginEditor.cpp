@@ -11,6 +11,15 @@ using namespace PanelStyle;
 namespace
 {
     constexpr float pi = juce::MathConstants<float>::pi;
+
+    // Where each knob's readout appears: over the knob's legend, and under the selector.
+    const juce::Point<int> knobReadoutBelowCentre { 0, 73 };
+    const juce::Point<int> selectorReadoutCentre { 975, 187 };
+
+    // The meter's reading for screen readers changes four times a second at the most.
+    constexpr int ticksPerReading = 15;
+
+    const juce::Colour focusRingColour = kRed;
 }
 
 //==============================================================================
@@ -36,6 +45,9 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
     modeSwitch.setTooltip ("LIMIT / COMPRESS");
     powerSwitch.setTooltip ("POWER");
 
+    addAndMakeVisible (meterReading);
+    addChildComponent (readout); // over everything, while it shows
+
     auto& apvts = processorRef.apvts;
 
     gainAttachment = std::make_unique<SliderAttachment> (apvts, ParamID::gain, gainKnob);
@@ -44,6 +56,29 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
     modeAttachment = std::make_unique<ButtonAttachment> (apvts, ParamID::mode, modeSwitch);
     powerAttachment = std::make_unique<ButtonAttachment> (apvts, ParamID::power, powerSwitch);
 
+    // Screen readers and the readout name each control as the host names its parameter; the
+    // keyboard visits them from left to right.
+    int focusOrder = 0;
+
+    for (auto& control : controls())
+    {
+        auto* parameter = apvts.getParameter (control.parameterID);
+        control.component.setTitle (parameter->getName (64));
+        control.component.setExplicitFocusOrder (++focusOrder);
+        control.component.addKeyListener (&panelKeys);
+
+        if (auto* toggle = dynamic_cast<ToggleSwitch*> (&control.component))
+            toggle->textForState = [parameter] (bool on) { return parameter->getText (on ? 1.0f : 0.0f, 64); };
+    }
+
+    readout.watch (gainKnob, kGainKnobBounds.getCentre() + knobReadoutBelowCentre);
+    readout.watch (peakReductionKnob, kPeakReductionKnobBounds.getCentre() + knobReadoutBelowCentre);
+    readout.watch (meterSelector, selectorReadoutCentre);
+
+    setTitle ("KV-3T");
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    addMouseListener (&panelMouse, true);
+
     setSize (kEditorWidth, kEditorHeight);
     renderBackground();
     startTimerHz (60);
@@ -51,6 +86,11 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
 
 KV3TEditor::~KV3TEditor()
 {
+    removeMouseListener (&panelMouse);
+
+    for (auto& control : controls())
+        control.component.removeKeyListener (&panelKeys);
+
     for (auto* knob : { &gainKnob, &peakReductionKnob, &meterSelector })
         knob->setLookAndFeel (nullptr);
 }
@@ -62,6 +102,7 @@ void KV3TEditor::resized()
     meterSelector.setBounds (kMeterSelectorBounds);
     modeSwitch.setBounds (kModeSwitchBounds);
     powerSwitch.setBounds (kPowerSwitchBounds);
+    meterReading.setBounds (kFaceRect.toNearestInt());
 }
 
 void KV3TEditor::paint (juce::Graphics& g)
@@ -73,6 +114,23 @@ void KV3TEditor::paint (juce::Graphics& g)
 
     meter.paint (g);
     meter.paintLamp (g);
+}
+
+void KV3TEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (! focusRingShown)
+        return;
+
+    if (auto* focused = focusedControl())
+    {
+        const auto ring = focusRingBounds (*focused);
+        g.setColour (focusRingColour);
+
+        if (dynamic_cast<juce::Slider*> (focused) != nullptr)
+            g.drawEllipse (ring, 1.5f);
+        else
+            g.drawRoundedRectangle (ring, 8.0f, 1.5f);
+    }
 }
 
 //==============================================================================
@@ -88,6 +146,9 @@ void KV3TEditor::timerCallback()
                                            : processorRef.outputLevelDb.load() + 12.0f;
     meter.advance (reading, powered);
 
+    if (ticksSinceReading++ % ticksPerReading == 0)
+        meterReading.setReading (VuMeter::describe (meterIndex == 1, reading, powered));
+
     repaint (kFaceRect.toNearestInt());
     repaint (VuMeter::lampArea);
 }
@@ -96,4 +157,60 @@ void KV3TEditor::timerCallback()
 void KV3TEditor::renderBackground()
 {
     background = Faceplate::sharedImage();
+}
+
+//==============================================================================
+std::array<KV3TEditor::Control, 5> KV3TEditor::controls()
+{
+    return { { { modeSwitch, ParamID::mode },
+               { gainKnob, ParamID::gain },
+               { peakReductionKnob, ParamID::peakReduction },
+               { meterSelector, ParamID::meter },
+               { powerSwitch, ParamID::power } } };
+}
+
+juce::Component* KV3TEditor::focusedControl()
+{
+    for (auto& control : controls())
+        if (control.component.hasKeyboardFocus (false))
+            return &control.component;
+
+    return nullptr;
+}
+
+// Just outside the knob, whose body is 4 px smaller than its bounds; around the switch's
+// lever and nut.
+juce::Rectangle<float> KV3TEditor::focusRingBounds (const juce::Component& control)
+{
+    return control.getBounds().toFloat().expanded (1.0f);
+}
+
+void KV3TEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    showFocusRing (focusRingShown);
+}
+
+void KV3TEditor::showFocusRing (bool shouldShow)
+{
+    focusRingShown = shouldShow;
+    repaint (focusRingArea);
+
+    const auto* focused = focusedControl();
+    focusRingArea = focusRingShown && focused != nullptr ? focusRingBounds (*focused).getSmallestIntegerContainer().expanded (2) : juce::Rectangle<int>();
+    repaint (focusRingArea);
+}
+
+void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
+{
+    showFocusRing (false);
+
+    if (! e.mods.isPopupMenu())
+        return;
+
+    // A right-click on a control opens the host's menu for its parameter, where the host has one.
+    for (auto& control : controls())
+        if (e.eventComponent == &control.component)
+            if (auto* context = getHostContext())
+                if (auto menu = context->getContextMenuForParameter (processorRef.apvts.getParameter (control.parameterID)))
+                    menu->showNativeMenu (e.getEventRelativeTo (this).getPosition());
 }

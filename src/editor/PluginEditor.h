@@ -1,7 +1,9 @@
 #pragma once
 
+#include "RackKnob.h"
 #include "RackKnobLookAndFeel.h"
 #include "ToggleSwitch.h"
+#include "ValueReadout.h"
 #include "VuMeter.h"
 #include "processor.h"
 
@@ -11,7 +13,10 @@
 /** The KV-3T front panel: a fixed 1120 x 330 rack unit with GAIN and PEAK REDUCTION knobs, a
     meter selector, the mode and POWER switches, and a moving-coil VU meter with its lamp.
 
-    It reads the processor only through its parameters and its meter feed.
+    Every control can be worked with the mouse, the wheel, the keyboard and a screen reader;
+    a readout shows a knob's exact value while it changes, and a focus ring, drawn by the
+    editor around the focused control, shows where the keyboard acts once it has been used.
+    The editor reads the processor only through its parameters and its meter feed.
 */
 class KV3TEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -20,6 +25,7 @@ public:
     ~KV3TEditor() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
 private:
@@ -28,13 +34,29 @@ private:
     void timerCallback() override;
     void renderBackground();
 
+    void focusOfChildComponentChanged (FocusChangeType) override;
+    void panelMouseDown (const juce::MouseEvent&);
+    void showFocusRing (bool);
+
+    /** The five controls, in their order on the panel from left to right, with the
+        identifiers of their parameters. */
+    struct Control
+    {
+        juce::Component& component;
+        const char* parameterID;
+    };
+
+    std::array<Control, 5> controls();
+    juce::Component* focusedControl();
+    static juce::Rectangle<float> focusRingBounds (const juce::Component&);
+
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     KV3TProcessor& processorRef;
 
     RackKnobLookAndFeel knobLookAndFeel;
-    juce::Slider gainKnob, peakReductionKnob, meterSelector;
+    RackKnob gainKnob { RackKnob::Kind::knob }, peakReductionKnob { RackKnob::Kind::knob }, meterSelector { RackKnob::Kind::selector };
     ToggleSwitch modeSwitch, powerSwitch;
 
     std::unique_ptr<SliderAttachment> gainAttachment, peakReductionAttachment, meterAttachment;
@@ -42,6 +64,38 @@ private:
 
     juce::Image background;
     VuMeter meter;
+    VuMeterReading meterReading;
+    ValueReadout readout;
+
+    // The editor hears of every click, on the panel and on the controls, and of every key
+    // that reaches a control, through these.
+    struct PanelMouse : public juce::MouseListener
+    {
+        explicit PanelMouse (KV3TEditor& e)
+            : editor (e) {}
+
+        void mouseDown (const juce::MouseEvent& e) override { editor.panelMouseDown (e); }
+
+        KV3TEditor& editor;
+    } panelMouse { *this };
+
+    struct PanelKeys : public juce::KeyListener
+    {
+        explicit PanelKeys (KV3TEditor& e)
+            : editor (e) {}
+
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override
+        {
+            editor.showFocusRing (true);
+            return false; // the control acts on the key
+        }
+
+        KV3TEditor& editor;
+    } panelKeys { *this };
+
+    bool focusRingShown = false;
+    juce::Rectangle<int> focusRingArea;
+    int ticksSinceReading = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KV3TEditor)
 };

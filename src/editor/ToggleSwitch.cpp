@@ -1,9 +1,59 @@
 #include "ToggleSwitch.h"
 
+namespace
+{
+    class SwitchAccessibilityHandler : public juce::AccessibilityHandler
+    {
+    public:
+        explicit SwitchAccessibilityHandler (ToggleSwitch& s)
+            : AccessibilityHandler (s,
+                                    juce::AccessibilityRole::toggleButton,
+                                    juce::AccessibilityActions()
+                                        .addAction (juce::AccessibilityActionType::press, [&s] { s.flip(); })
+                                        .addAction (juce::AccessibilityActionType::toggle, [&s] { s.flip(); }),
+                                    Interfaces { std::make_unique<PositionText> (s) })
+            , toggle (s)
+        {
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            const auto state = AccessibilityHandler::getCurrentState().withCheckable();
+            return toggle.getToggleState() ? state.withChecked() : state;
+        }
+
+    private:
+        struct PositionText : public juce::AccessibilityTextValueInterface
+        {
+            explicit PositionText (ToggleSwitch& s)
+                : toggle (s) {}
+
+            bool isReadOnly() const override { return toggle.textForState == nullptr; }
+
+            juce::String getCurrentValueAsString() const override
+            {
+                return toggle.textForState != nullptr ? toggle.textForState (toggle.getToggleState()) : juce::String();
+            }
+
+            void setValueAsString (const juce::String& newValue) override
+            {
+                for (const auto on : { false, true })
+                    if (newValue.equalsIgnoreCase (toggle.textForState (on)) && toggle.getToggleState() != on)
+                        toggle.flip();
+            }
+
+            ToggleSwitch& toggle;
+        };
+
+        ToggleSwitch& toggle;
+    };
+}
+
 ToggleSwitch::ToggleSwitch()
     : juce::Button ({})
 {
     setClickingTogglesState (true);
+    setWantsKeyboardFocus (true);
 }
 
 ToggleSwitch::~ToggleSwitch() = default;
@@ -48,4 +98,37 @@ void ToggleSwitch::paintButton (juce::Graphics& g, bool, bool)
 
     g.setColour (juce::Colour (0xffe9e9e9));
     g.fillEllipse (cx - 4.6f, tipY - 4.6f, 9.2f, 9.2f);
+}
+
+//==============================================================================
+void ToggleSwitch::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        Button::mouseDown (e);
+}
+
+void ToggleSwitch::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        Button::mouseUp (e);
+}
+
+bool ToggleSwitch::keyPressed (const juce::KeyPress& key)
+{
+    if (! isEnabled() || key.getModifiers().isAnyModifierKeyDown()
+        || ! (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+        return false;
+
+    flip();
+    return true;
+}
+
+void ToggleSwitch::flip()
+{
+    setToggleState (! getToggleState(), juce::sendNotificationSync);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ToggleSwitch::createAccessibilityHandler()
+{
+    return std::make_unique<SwitchAccessibilityHandler> (*this);
 }

@@ -54,6 +54,19 @@ void VuMeter::advance (float decibels, bool powered)
     needlePosition = juce::jlimit (-0.02f, 1.05f, needlePosition + needleVelocity * dt);
 }
 
+juce::String VuMeter::describe (bool showsGainReduction, float decibels, bool powered)
+{
+    if (! powered)
+        return "Off";
+
+    if (showsGainReduction)
+        return "Gain reduction " + juce::String (juce::jmax (0.0f, -decibels), 1) + " dB";
+
+    const auto magnitude = juce::String (std::abs (decibels), 1);
+    const auto sign = magnitude == "0.0" ? "" : decibels > 0.0f ? "+" : juce::String::fromUTF8 ("\u2212");
+    return "Output " + sign + magnitude + " VU";
+}
+
 void VuMeter::paintLamp (juce::Graphics& g) const
 {
     g.setColour (juce::Colour (0xff1a1a1a));
@@ -360,4 +373,40 @@ void VuMeter::drawMeter (juce::Graphics& g, int layers) const
 
     g.setColour (juce::Colour (0x66000000));
     g.drawRect (kFaceRect, 1.0f);
+}
+
+//==============================================================================
+VuMeterReading::VuMeterReading()
+{
+    setInterceptsMouseClicks (false, false);
+    setTitle ("VU Meter");
+}
+
+void VuMeterReading::setReading (const juce::String& newReading)
+{
+    if (newReading == reading)
+        return;
+
+    reading = newReading;
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VuMeterReading::createAccessibilityHandler()
+{
+    struct Reading : public juce::AccessibilityTextValueInterface
+    {
+        explicit Reading (const VuMeterReading& m)
+            : meter (m) {}
+
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return meter.getReading(); }
+        void setValueAsString (const juce::String&) override {}
+
+        const VuMeterReading& meter;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<Reading> (*this) });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
 /** The moving-coil VU meter and the power lamp beside it: the needle's ballistics, the lamp's
@@ -44,6 +44,11 @@ public:
     /** What a repaint of the lamp covers; the meter's own repaints cover its face. */
     static inline const juce::Rectangle<int> lampArea { 550, 252, 20, 20 };
 
+    /** The reading as words: "Gain reduction 4.1 dB" or "Output \u22123.0 VU" for a level
+        in dB on the meter's scale (the gain reduction shows as a negative level), "Off" when
+        the power is off. */
+    static juce::String describe (bool showsGainReduction, float decibels, bool powered);
+
 private:
     friend class KV3TEditorInspector; // white-box access for the tests
 
@@ -57,4 +62,22 @@ private:
     // lamp level they were drawn for: all but the needle changes only with the lamp.
     juce::Image dial, dialFace;
     float dialScale = 0.0f, dialLampLevel = -1.0f;
+};
+
+//==============================================================================
+/** The meter as a screen reader meets it: a read-only element over the meter's face whose
+    value is the reading in words. It draws nothing and lets the mouse through.
+*/
+class VuMeterReading : public juce::Component
+{
+public:
+    VuMeterReading();
+
+    void setReading (const juce::String&);
+    const juce::String& getReading() const noexcept { return reading; }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    juce::String reading;
 };
