@@ -1,5 +1,6 @@
 // The editor: opening it (the first time in a process, and again), one repaint of the meter
-// area as the 60 Hz timer asks for it, and one full paint, at scale 1 and at HiDPI scale 2.
+// area as the 60 Hz timer asks for it, and one full paint, at display scales of 100, 150 and
+// 200 %.
 
 #include "editor/PluginEditor.h"
 #include "editor_inspector.h"
@@ -37,7 +38,7 @@ namespace
 
     void repaint (benchmark::State& state, juce::Rectangle<int> area)
     {
-        const auto scale = (float) state.range (0);
+        const auto scale = (float) state.range (0) / 100.0f;
         KV3TEditor editor (sharedProcessor());
         KV3TEditorInspector view (editor);
         juce::Image window (juce::Image::ARGB, juce::roundToInt (1120 * scale), juce::roundToInt (330 * scale), true);
@@ -57,9 +58,9 @@ namespace
 BENCHMARK (openEditor)->Name ("openEditor/first")->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (openEditor)->Name ("openEditor/again")->Unit (benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE (repaint, meterArea, juce::Rectangle<int> (456, 104, 208, 116))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (repaint, lamp, juce::Rectangle<int> (550, 252, 20, 20))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (repaint, wholeEditor, juce::Rectangle<int> (0, 0, 1120, 330))->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, meterArea, juce::Rectangle<int> (456, 104, 208, 116))->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, lamp, juce::Rectangle<int> (550, 252, 20, 20))->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, wholeEditor, juce::Rectangle<int> (0, 0, 1120, 330))->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

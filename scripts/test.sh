@@ -3,13 +3,16 @@
 # then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which also runs the
 # state fuzzer for a minute, and last the concurrency tests built with ThreadSanitizer.
 # "--quick" runs the first part only. The editor's tests open windows, so the suite runs on a
-# virtual display.
+# virtual display, large enough for three editors at twice their size one above the other,
+# so that tests running side by side do not cover the windows that others read back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+display=(xvfb-run -a -s "-screen 0 2560x2160x24")
+
 scripts/deps.sh
 scripts/build.sh
-xvfb-run -a ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
+"${display[@]}" ctest --test-dir build --output-on-failure --timeout 600 --parallel "$(nproc)"
 
 if [ "${1:-}" = "--quick" ]; then
     exit 0
@@ -18,9 +21,9 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV3T_SANITIZE=address,undefined -DKV3T_BUILD_FUZZERS=ON -DKV3T_BUILD_BENCHMARKS=OFF
 cmake --build build-asan --parallel "$(nproc)"
-UBSAN_OPTIONS=print_stacktrace=1 xvfb-run -a ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
+UBSAN_OPTIONS=print_stacktrace=1 "${display[@]}" ctest --test-dir build-asan --output-on-failure --timeout 900 --parallel "$(nproc)"
 
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV3T_SANITIZE=thread -DKV3T_BUILD_BENCHMARKS=OFF
 cmake --build build-tsan --parallel "$(nproc)" --target kv3t-concurrency-tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a ctest --test-dir build-tsan -R '^Concurrency\.' --output-on-failure --timeout 600
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "${display[@]}" ctest --test-dir build-tsan -R '^Concurrency\.' --output-on-failure --timeout 600

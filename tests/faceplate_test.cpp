@@ -159,18 +159,29 @@ TEST (PanelTexture, StaysInsideThePanel)
 }
 
 //==============================================================================
-// The metalwork is drawn in two halves at once; the picture must be that of one pass.
+// The metalwork is drawn in two halves at once; the picture must be that of one pass, at every
+// display scale, also where the image has an odd number of rows (495 at 1.5).
 TEST (Faceplate, IsThePictureOfOnePassOverTheWholeImage)
 {
-    const auto onePass = render (2 * 1120, 2 * 330, [] (juce::Graphics& g)
+    struct Case
     {
-        juce::Random rng (2);
-        g.addTransform (juce::AffineTransform::scale (2.0f));
-        Faceplate::drawMetalwork (g, rng);
-        Faceplate::drawMarkings (g, rng);
-    });
+        float scale;
+        int width, height;
+    };
 
-    EXPECT_TRUE (samePixels (Faceplate::render(), onePass));
+    for (const auto& c : { Case { 2.0f, 2240, 660 }, Case { 1.5f, 1680, 495 }, Case { 1.25f, 1400, 413 }, Case { 0.75f, 840, 248 } })
+    {
+        SCOPED_TRACE (c.scale);
+        const auto onePass = render (c.width, c.height, [&] (juce::Graphics& g)
+        {
+            juce::Random rng (2);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            Faceplate::drawMetalwork (g, rng);
+            Faceplate::drawMarkings (g, rng);
+        });
+
+        EXPECT_TRUE (samePixels (Faceplate::render (c.scale), onePass));
+    }
 }
 
 TEST (Faceplate, IsATwiceSizeImageRenderedIdenticallyEachTime)

@@ -1,5 +1,6 @@
 // The VU meter: the meter law, the needle's moving-coil ballistics, the lamp, and the dial.
 
+#include "editor/Faceplate.h"
 #include "editor/VuMeter.h"
 #include "editor_inspector.h"
 #include "image_helpers.h"
@@ -323,7 +324,13 @@ TEST_F (Meter, CachedRepaintsGiveExactlyTheDirectDrawing)
 
                 auto direct = window.createCopy();
                 paintAt (direct, scale, faceRect, [&] (juce::Graphics& g) {
-                    g.drawImage (view.background(), editor->getLocalBounds().toFloat());
+                    // The faceplate as the editor shows it: the design's image at scale 1,
+                    // else one rendered for the scale.
+                    if (scale == 1.0f)
+                        g.drawImage (view.background(), editor->getLocalBounds().toFloat());
+                    else
+                        g.drawImageTransformed (Faceplate::sharedImage (scale), juce::AffineTransform::scale (1.0f / scale));
+
                     view.drawMeter (g);
                 });
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
@@ -10,8 +12,6 @@ namespace juce
 
 namespace testing_kv3t
 {
-    void behaveAsAHostOnTheDisplay();
-
     /** A mouse event at the centre of a component, as its peer would deliver it. */
     inline juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods, int clicks)
     {

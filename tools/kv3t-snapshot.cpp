@@ -1,13 +1,17 @@
-// Renders the KV-3T editor offscreen to PNG files, at 1x and 2x, without a host: optional
-// parameter values, and optionally a few seconds of a tone through the processor first so
-// that the meter shows a live reading.
+// Renders the KV-3T editor offscreen to PNG files, at 1x and 2x or at the scales asked for,
+// without a host: optional parameter values, and optionally a second of a tone through the
+// processor first so that the meter shows a live reading.
 //
-//   kv3t-snapshot [--out PREFIX] [--set ID=VALUE ...] [--tone-db LEVEL]
+//   kv3t-snapshot [--out PREFIX] [--set ID=VALUE ...] [--tone-db LEVEL] [--settle-ms TIME]
+//                 [--scales 1,1.5,2]
 //
-// writes PREFIX.png (1x) and PREFIX@2x.png (2x); PREFIX defaults to "kv3t-editor".
+// writes PREFIX.png (1x), PREFIX@2x.png (2x), PREFIX@1.5x.png (1.5x) and so on; PREFIX
+// defaults to "kv3t-editor". The editor is drawn at 100 %, whatever zoom the user has chosen.
+// --settle-ms runs the editor's meter for that long first (1.5 s after a tone).
 
 #include "editor/PluginEditor.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -71,6 +75,8 @@ int main (int argc, char** argv)
 
     juce::String prefix = "kv3t-editor";
     std::optional<float> toneDb;
+    std::optional<int> settleMilliseconds;
+    juce::Array<float> scales { 1.0f, 2.0f };
 
     for (int i = 1; i < argc; ++i)
     {
@@ -85,6 +91,20 @@ int main (int argc, char** argv)
         {
             toneDb = juce::String (argv[++i]).getFloatValue();
         }
+        else if (arg == "--settle-ms" && hasValue)
+        {
+            settleMilliseconds = juce::String (argv[++i]).getIntValue();
+        }
+        else if (arg == "--scales" && hasValue)
+        {
+            scales.clear();
+
+            for (const auto& item : juce::StringArray::fromTokens (argv[++i], ",", ""))
+                if (const auto scale = item.getFloatValue(); scale >= 0.25f && scale <= 4.0f)
+                    scales.add (scale);
+                else
+                    return fail ("--scales expects scales from 0.25 to 4, separated by commas");
+        }
         else if (arg == "--set" && hasValue)
         {
             const juce::String assignment (argv[++i]);
@@ -98,22 +118,32 @@ int main (int argc, char** argv)
         }
         else
         {
-            return fail ("usage: kv3t-snapshot [--out PREFIX] [--set ID=VALUE ...] [--tone-db LEVEL]");
+            return fail ("usage: kv3t-snapshot [--out PREFIX] [--set ID=VALUE ...] [--tone-db LEVEL] [--settle-ms TIME] [--scales LIST]");
         }
     }
 
     if (toneDb.has_value())
         playTone (processor, *toneDb);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto editor = std::make_unique<KV3TEditor> (processor);
+    editor->setZoom (100);
 
-    if (toneDb.has_value())
-        runMessageLoopFor (1500);
+    if (toneDb.has_value() || settleMilliseconds.has_value())
+        runMessageLoopFor (settleMilliseconds.value_or (1500));
 
-    for (auto scale : { 1.0f, 2.0f })
+    for (auto scale : scales)
     {
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
-        const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (prefix + (scale > 1.0f ? "@2x.png" : ".png")));
+        // At exactly the scale, on every pixel the editor touches; a component snapshot would
+        // stretch the picture to whole pixels in each direction.
+        juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) editor->getWidth() * scale), (int) std::ceil ((float) editor->getHeight() * scale), true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            editor->paintEntireComponent (g, true);
+        }
+
+        const auto suffix = scale == 1.0f ? juce::String() : "@" + juce::String (scale).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + "x";
+        const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (prefix + suffix + ".png"));
 
         if (! writePng (image, file))
             return fail ("cannot write " + file.getFullPathName());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <map>
 #include <system_error>
 
 using namespace PanelStyle;
@@ -423,7 +424,7 @@ namespace
 //==============================================================================
 void Faceplate::drawMetalwork (juce::Graphics& g, juce::Random& rng)
 {
-    g.fillAll (juce::Colour (0xff121213)); // shows only in the gaps
+    g.fillAll (kBackdrop); // shows only in the gaps
     drawRackEar (g, 0.0f, rng);
     drawRackEar (g, 1074.0f, rng);
     drawMainPanel (g, rng);
@@ -444,32 +445,35 @@ void Faceplate::drawMarkings (juce::Graphics& g, juce::Random& rng)
     drawControlLegends (g);
 }
 
-juce::Image Faceplate::render()
+juce::Image Faceplate::render (float scale)
 {
-    juce::Image image (juce::Image::ARGB, kEditorWidth * 2, kEditorHeight * 2, true);
-    const auto scale = juce::AffineTransform::scale (2.0f);
+    // Every pixel the editor touches, the last one when the panel ends inside it.
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) kEditorWidth * scale), (int) std::ceil ((float) kEditorHeight * scale), true);
+    const auto transform = juce::AffineTransform::scale (scale);
     const juce::Random seeded (2); // every editor shows the same faceplate
 
     // The metalwork is tens of thousands of anti-aliased hair-lines, most of the time an
     // editor takes to open the first time, and it draws no text, so its upper and lower
-    // halves are drawn at the same time on two threads. Each pass draws everything clipped
-    // to its half, following the whole random sequence; a clip edge along a pixel row, and
-    // a shift by whole pixel rows, leave the pixels as one pass over the whole image would
-    // draw them. The lower half is drawn into an image of its own, as an image's renderers
-    // must not run on two threads at once, and copied in.
-    const auto halfHeight = image.getHeight() / 2;
-    const auto drawMetalworkRows = [scale, halfHeight] (juce::Image& target, int firstRow, juce::Random rng)
+    // halves are drawn at the same time on two threads. Each pass draws everything under
+    // the same transform, clipped to its rows, following the whole random sequence; a clip
+    // edge along a pixel row leaves the pixels as one pass over the whole image would draw
+    // them. (Shifting the lower pass up by whole rows would not: at most scales the shifted
+    // coordinates round differently.) The lower half is drawn into an image of its own, as an
+    // image's renderers must not run on two threads at once, and copied in.
+    const auto upperHeight = image.getHeight() / 2;
+    const auto drawMetalworkRows = [transform] (juce::Image& target, juce::Rectangle<int> rows, juce::Random rng)
     {
         juce::Graphics g (target);
-        g.reduceClipRegion (0, 0, target.getWidth(), halfHeight);
-        g.setOrigin ({ 0, -firstRow });
-        g.addTransform (scale);
+        g.reduceClipRegion (rows);
+        g.addTransform (transform);
         drawMetalwork (g, rng);
         return rng;
     };
 
-    juce::Image lowerHalf (juce::Image::ARGB, image.getWidth(), halfHeight, true);
-    const auto drawLowerHalf = [&] { drawMetalworkRows (lowerHalf, halfHeight, seeded); };
+    const auto upperRows = image.getBounds().withHeight (upperHeight);
+    const auto lowerRows = image.getBounds().withTrimmedTop (upperHeight);
+    juce::Image lowerHalf (juce::Image::ARGB, image.getWidth(), image.getHeight(), false); // the backdrop fills its rows first
+    const auto drawLowerHalf = [&] { drawMetalworkRows (lowerHalf, lowerRows, seeded); };
     std::future<void> lowerHalfDrawn;
 
     try
@@ -478,7 +482,7 @@ juce::Image Faceplate::render()
     }
     catch (const std::system_error&) {} // no thread to be had: this one draws both halves
 
-    auto rng = drawMetalworkRows (image, 0, seeded);
+    auto rng = drawMetalworkRows (image, upperRows, seeded);
 
     if (lowerHalfDrawn.valid())
         lowerHalfDrawn.wait();
@@ -487,27 +491,28 @@ juce::Image Faceplate::render()
 
     {
         const juce::Image::BitmapData source (lowerHalf, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData destination (image, 0, halfHeight, image.getWidth(), halfHeight, juce::Image::BitmapData::writeOnly);
+        const juce::Image::BitmapData destination (image, juce::Image::BitmapData::writeOnly);
 
-        for (int row = 0; row < halfHeight; ++row)
+        for (int row = lowerRows.getY(); row < lowerRows.getBottom(); ++row)
             std::memcpy (destination.getLinePointer (row), source.getLinePointer (row), (size_t) (source.width * source.pixelStride));
     }
 
     juce::Graphics g (image);
-    g.addTransform (scale);
+    g.addTransform (transform);
     drawMarkings (g, rng);
     return image;
 }
 
 namespace
 {
-    /** The faceplate is the same in every editor, so the process renders it once and every
-        editor shares it, also after all windows have been closed. */
+    /** The faceplate is the same in every editor, so the process renders it once for each
+        display scale that an editor is shown at, and every editor shares it, also after all
+        windows have been closed. */
     struct FaceplateCache : private juce::DeletedAtShutdown
     {
         ~FaceplateCache() override { clearSingletonInstance(); }
 
-        const juce::Image image = Faceplate::render();
+        std::map<float, juce::Image> images;
 
         JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (FaceplateCache)
     };
@@ -515,7 +520,13 @@ namespace
     JUCE_IMPLEMENT_SINGLETON (FaceplateCache)
 }
 
-const juce::Image& Faceplate::sharedImage()
+const juce::Image& Faceplate::sharedImage (float scale)
 {
-    return FaceplateCache::getInstance()->image;
+    auto& images = FaceplateCache::getInstance()->images;
+    const auto found = images.find (scale);
+
+    if (found != images.end())
+        return found->second;
+
+    return images.emplace (scale, render (scale)).first->second;
 }

@@ -26,11 +26,12 @@ namespace Faceplate
     void drawMetalwork (juce::Graphics& g, juce::Random& rng);
     void drawMarkings (juce::Graphics& g, juce::Random& rng);
 
-    /** Renders the whole faceplate into a new ARGB image at twice the editor's size: the
-        picture of drawMetalwork and drawMarkings with a generator seeded with 2. */
-    juce::Image render();
+    /** Renders the whole faceplate into a new ARGB image of the editor's size times a scale:
+        the picture of drawMetalwork and drawMarkings with a generator seeded with 2. The
+        design's own image is the one at twice the editor's size. */
+    juce::Image render (float scale = 2.0f);
 
-    /** The faceplate as every editor shows it: rendered once in the process, when the first
-        editor opens, and kept until the process ends. */
-    const juce::Image& sharedImage();
+    /** The faceplate at a scale as every editor shows it: rendered once in the process, when
+        the first editor needs it, and kept until the process ends. */
+    const juce::Image& sharedImage (float scale = 2.0f);
 }

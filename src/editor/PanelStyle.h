@@ -13,6 +13,8 @@ namespace PanelStyle
     inline constexpr int kEditorWidth = 1120;
     inline constexpr int kEditorHeight = 330;
 
+    /** What shows behind the rack unit, in the gaps around it. */
+    inline const juce::Colour kBackdrop { 0xff121213 };
     inline const juce::Colour kInk { 0xff1b1b1c };
     inline const juce::Colour kRed { 0xff9e1622 };
 

@@ -3,6 +3,7 @@
 #include "Faceplate.h"
 #include "PanelStyle.h"
 #include "ParameterIDs.h"
+#include "UserSettings.h"
 
 #include <cmath>
 
@@ -27,26 +28,28 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
     : AudioProcessorEditor (&p)
     , processorRef (p)
 {
+    addAndMakeVisible (panel);
+
     for (auto* knob : { &gainKnob, &peakReductionKnob, &meterSelector })
     {
         knob->setLookAndFeel (&knobLookAndFeel);
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        addAndMakeVisible (*knob);
+        panel.addAndMakeVisible (*knob);
     }
 
     gainKnob.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
     peakReductionKnob.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
     meterSelector.setRotaryParameters (5.0f * pi / 3.0f, 7.0f * pi / 3.0f, true);
 
-    addAndMakeVisible (modeSwitch);
-    addAndMakeVisible (powerSwitch);
+    panel.addAndMakeVisible (modeSwitch);
+    panel.addAndMakeVisible (powerSwitch);
 
     modeSwitch.setTooltip ("LIMIT / COMPRESS");
     powerSwitch.setTooltip ("POWER");
 
-    addAndMakeVisible (meterReading);
-    addChildComponent (readout); // over everything, while it shows
+    panel.addAndMakeVisible (meterReading);
+    panel.addChildComponent (readout); // over everything, while it shows
 
     auto& apvts = processorRef.apvts;
 
@@ -79,7 +82,7 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     addMouseListener (&panelMouse, true);
 
-    setSize (kEditorWidth, kEditorHeight);
+    setZoom (UserSettings::loadZoom());
     renderBackground();
     startTimerHz (60);
 }
@@ -97,6 +100,7 @@ KV3TEditor::~KV3TEditor()
 
 void KV3TEditor::resized()
 {
+    panel.setBounds (0, 0, kEditorWidth, kEditorHeight);
     gainKnob.setBounds (kGainKnobBounds);
     peakReductionKnob.setBounds (kPeakReductionKnobBounds);
     meterSelector.setBounds (kMeterSelectorBounds);
@@ -105,18 +109,34 @@ void KV3TEditor::resized()
     meterReading.setBounds (kFaceRect.toNearestInt());
 }
 
+// Only at zooms where the panel ends within a pixel does the window show past it.
 void KV3TEditor::paint (juce::Graphics& g)
 {
+    if (zoom != UserSettings::defaultZoom)
+        g.fillAll (kBackdrop);
+}
+
+void KV3TEditor::paintPanel (juce::Graphics& g)
+{
     // The meter's face is opaque: behind it the background never shows, and the meter's
-    // own repaints need none of it.
+    // own repaints need none of it. The faceplate is drawn for the display's pixels: at
+    // scale 1 as the design's image at twice the size, reduced; at any other scale, an image
+    // rendered for that scale, copied pixel for pixel.
     if (background.isValid() && ! kFaceRect.toNearestInt().contains (g.getClipBounds()))
-        g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (scale == 1.0f)
+            g.drawImage (background, panel.getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        else
+            g.drawImageTransformed (Faceplate::sharedImage (scale), juce::AffineTransform::scale (1.0f / scale));
+    }
 
     meter.paint (g);
     meter.paintLamp (g);
 }
 
-void KV3TEditor::paintOverChildren (juce::Graphics& g)
+void KV3TEditor::paintFocusRing (juce::Graphics& g)
 {
     if (! focusRingShown)
         return;
@@ -131,6 +151,33 @@ void KV3TEditor::paintOverChildren (juce::Graphics& g)
         else
             g.drawRoundedRectangle (ring, 8.0f, 1.5f);
     }
+}
+
+void KV3TEditor::setZoom (int percent)
+{
+    zoom = percent;
+    const auto factor = (float) percent / 100.0f;
+    panel.setTransform (juce::AffineTransform::scale (factor));
+
+    // The window covers the whole zoomed panel; a wrapper passes the new size to the host.
+    setSize ((int) std::ceil ((float) kEditorWidth * factor), (int) std::ceil ((float) kEditorHeight * factor));
+}
+
+juce::PopupMenu KV3TEditor::createZoomMenu()
+{
+    juce::PopupMenu menu;
+
+    for (const auto percent : UserSettings::zoomChoices)
+    {
+        menu.addItem (juce::String (percent) + " %", true, percent == zoom, [editor = SafePointer<KV3TEditor> (this), percent] {
+            if (editor != nullptr)
+                editor->setZoom (percent);
+
+            UserSettings::saveZoom (percent);
+        });
+    }
+
+    return menu;
 }
 
 //==============================================================================
@@ -149,8 +196,8 @@ void KV3TEditor::timerCallback()
     if (ticksSinceReading++ % ticksPerReading == 0)
         meterReading.setReading (VuMeter::describe (meterIndex == 1, reading, powered));
 
-    repaint (kFaceRect.toNearestInt());
-    repaint (VuMeter::lampArea);
+    panel.repaint (kFaceRect.toNearestInt());
+    panel.repaint (VuMeter::lampArea);
 }
 
 //==============================================================================
@@ -193,11 +240,11 @@ void KV3TEditor::focusOfChildComponentChanged (FocusChangeType)
 void KV3TEditor::showFocusRing (bool shouldShow)
 {
     focusRingShown = shouldShow;
-    repaint (focusRingArea);
+    panel.repaint (focusRingArea);
 
     const auto* focused = focusedControl();
     focusRingArea = focusRingShown && focused != nullptr ? focusRingBounds (*focused).getSmallestIntegerContainer().expanded (2) : juce::Rectangle<int>();
-    repaint (focusRingArea);
+    panel.repaint (focusRingArea);
 }
 
 void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
@@ -207,7 +254,14 @@ void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
     if (! e.mods.isPopupMenu())
         return;
 
-    // A right-click on a control opens the host's menu for its parameter, where the host has one.
+    // A right-click on a control opens the host's menu for its parameter, where the host has
+    // one; on the panel, the zoom menu.
+    if (e.eventComponent == &panel)
+    {
+        createZoomMenu().showMenuAsync (juce::PopupMenu::Options().withMousePosition());
+        return;
+    }
+
     for (auto& control : controls())
         if (e.eventComponent == &control.component)
             if (auto* context = getHostContext())

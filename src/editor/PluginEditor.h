@@ -17,6 +17,10 @@
     a readout shows a knob's exact value while it changes, and a focus ring, drawn by the
     editor around the focused control, shows where the keyboard acts once it has been used.
     The editor reads the processor only through its parameters and its meter feed.
+
+    Everything is drawn for the display's pixels at the host's scale times the user's zoom
+    (a right-click on the panel offers 75 % to 200 %; the choice is kept for the user). The
+    panel keeps its 1120 x 330 units at every zoom; the window takes the zoomed size.
 */
 class KV3TEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -25,14 +29,24 @@ public:
     ~KV3TEditor() override;
 
     void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+
+    /** Zooms the panel to one of the choices in UserSettings::zoomChoices, in percent, and
+        sizes the window for it. */
+    void setZoom (int percent);
+    int getZoom() const noexcept { return zoom; }
+
+    /** The menu a right-click on the panel opens: the zooms, the current one ticked. Choosing
+        one zooms this editor and keeps the choice for every editor opened later. */
+    juce::PopupMenu createZoomMenu();
 
 private:
     friend class KV3TEditorInspector; // white-box access for the tests
 
     void timerCallback() override;
     void renderBackground();
+    void paintPanel (juce::Graphics&);
+    void paintFocusRing (juce::Graphics&);
 
     void focusOfChildComponentChanged (FocusChangeType) override;
     void panelMouseDown (const juce::MouseEvent&);
@@ -54,6 +68,18 @@ private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     KV3TProcessor& processorRef;
+
+    // Everything the panel shows, in its own 1120 x 330 units, zoomed by the user's choice.
+    struct Panel : public juce::Component
+    {
+        explicit Panel (KV3TEditor& e)
+            : editor (e) {}
+
+        void paint (juce::Graphics& g) override { editor.paintPanel (g); }
+        void paintOverChildren (juce::Graphics& g) override { editor.paintFocusRing (g); }
+
+        KV3TEditor& editor;
+    } panel { *this };
 
     RackKnobLookAndFeel knobLookAndFeel;
     RackKnob gainKnob { RackKnob::Kind::knob }, peakReductionKnob { RackKnob::Kind::knob }, meterSelector { RackKnob::Kind::selector };
@@ -93,6 +119,7 @@ private:
         KV3TEditor& editor;
     } panelKeys { *this };
 
+    int zoom = 100;
     bool focusRingShown = false;
     juce::Rectangle<int> focusRingArea;
     int ticksSinceReading = 0;

@@ -82,46 +82,37 @@ void VuMeter::paintLamp (juce::Graphics& g) const
 //==============================================================================
 // The meter is repainted 60 times a second. It is copied from the cached dial, and only in
 // bands along the needle is it drawn again: the cached face, the needle, then the shadows and
-// glass over it, exactly as the whole meter is drawn without the cache.
+// glass over it, exactly as the whole meter is drawn without the cache. The work is done in
+// device pixels, in a window-sized image, so that every clip edge lies on a whole pixel at any
+// display scale, and every layer is drawn where it lies in the window: the framework's
+// gradients do not come out exactly alike when drawn at another position.
 void VuMeter::paint (juce::Graphics& g)
 {
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto physicalFace = kFaceRect * scale;
+    if (! g.clipRegionIntersects (kFaceRect.toNearestInt()))
+        return;
 
-    // Parts of the meter can be copied exactly only where whole pixels stay whole pixels.
-    if (scale != std::round (scale))
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto deviceFace = kFaceRect * scale;
+    const auto face = deviceFace.toNearestInt();
+
+    // Copies stand in for drawing only where the face covers whole device pixels.
+    if (face.toFloat().getPosition().getDistanceFrom (deviceFace.getPosition()) > 1.0e-3f
+        || face.toFloat().getBottomRight().getDistanceFrom (deviceFace.getBottomRight()) > 1.0e-3f)
     {
         drawMeter (g);
         return;
     }
 
     if (scale != dialScale || lampLevel != dialLampLevel || ! dial.isValid())
-    {
-        // Drawn where they lie in the window, in a window-sized image: the framework's
-        // gradients do not come out exactly alike when drawn at another position. The glass
-        // goes over the face as it does in the whole meter, so the face is drawn only once.
-        juce::Image window (juce::Image::RGB, juce::roundToInt ((float) kEditorWidth * scale), juce::roundToInt ((float) kEditorHeight * scale), false);
-        juce::Graphics windowGraphics (window);
-        windowGraphics.addTransform (juce::AffineTransform::scale (scale));
-        windowGraphics.reduceClipRegion (kFaceRect.toNearestInt());
+        renderDial (scale);
 
-        drawMeter (windowGraphics, meterFace);
-        dialFace = window.getClippedImage (physicalFace.toNearestInt()).createCopy();
-        drawMeter (windowGraphics, meterGlass);
-        dial = window.getClippedImage (physicalFace.toNearestInt()).createCopy();
-        dialScale = scale;
-        dialLampLevel = lampLevel;
-    }
-
-    const auto face = kFaceRect.toNearestInt();
-
-    // Copies part of the face from a cached image: just that part, for the framework
+    // Copies part of the face from a cached image of it: just that part, for the framework
     // prepares a copy over the whole image's area, however small the clip.
+    juce::Graphics device (frame);
     const auto copy = [&] (const juce::Image& image, juce::Rectangle<int> area)
     {
         area = area.getIntersection (face);
-        const auto source = ((area - face.getPosition()).toFloat() * scale).toNearestInt();
-        g.drawImageTransformed (image.getClippedImage (source), juce::AffineTransform::scale (1.0f / scale).translated (area.getPosition().toFloat()));
+        device.drawImageAt (image.getClippedImage (area - face.getPosition()), area.getX(), area.getY());
     };
 
     copy (dial, face);
@@ -130,29 +121,50 @@ void VuMeter::paint (juce::Graphics& g)
     // pixel of a clipped row. So each band is drawn one pixel wider on either side, and the
     // dial is copied again over those two columns, which the needle never reaches. Band by
     // band: a single rectangle is the cheapest clip.
-    for (const auto& band : needleArea())
+    for (const auto& band : needleArea (scale))
     {
         const auto widened = band.expanded (1, 0).getIntersection (face);
 
         {
-            juce::Graphics::ScopedSaveState bandOnly (g);
+            juce::Graphics::ScopedSaveState bandOnly (device);
 
-            if (g.reduceClipRegion (widened))
+            if (device.reduceClipRegion (widened))
             {
                 copy (dialFace, widened);
-                drawMeter (g, meterNeedle | meterGlass);
+                device.addTransform (juce::AffineTransform::scale (scale));
+                drawMeter (device, meterNeedle | meterGlass);
             }
         }
 
         for (const auto& edge : { band.withX (band.getX() - 1).withWidth (1), band.withX (band.getRight()).withWidth (1) })
             copy (dial, edge);
     }
+
+    g.drawImageTransformed (frame.getClippedImage (face), juce::AffineTransform::scale (1.0f / scale).translated (kFaceRect.getPosition()));
+}
+
+// The glass goes over the face as it does in the whole meter, so the face is drawn only once.
+void VuMeter::renderDial (float scale)
+{
+    frame = juce::Image (juce::Image::RGB, juce::roundToInt ((float) kEditorWidth * scale), juce::roundToInt ((float) kEditorHeight * scale), false);
+    const auto face = (kFaceRect * scale).toNearestInt();
+
+    juce::Graphics device (frame);
+    device.addTransform (juce::AffineTransform::scale (scale));
+    device.reduceClipRegion (kFaceRect.toNearestInt());
+
+    drawMeter (device, meterFace);
+    dialFace = frame.getClippedImage (face).createCopy();
+    drawMeter (device, meterGlass);
+    dial = frame.getClippedImage (face).createCopy();
+    dialScale = scale;
+    dialLampLevel = lampLevel;
 }
 
 // Whole-pixel bands, one above the other, that hold the needle and its shadow with their
-// anti-aliasing. A few bands suffice: each one is a rectangle more for every drawing call to
-// clip to.
-juce::RectangleList<int> VuMeter::needleArea() const
+// anti-aliasing, in device pixels at a scale. A few bands suffice: each one is a rectangle
+// more for every drawing call to clip to.
+juce::RectangleList<int> VuMeter::needleArea (float scale) const
 {
     const auto pivot = meterPivot();
     const juce::Line<float> needle (pivot, pointAt (pivot.x, pivot.y, needleLength, angleForPosition (needlePosition)));
@@ -177,8 +189,8 @@ juce::RectangleList<int> VuMeter::needleArea() const
         const auto xAbove = xAt ((float) (top - margin)), xBelow = xAt ((float) (top + bandHeight + margin));
         const auto left = juce::jmin (xAbove, xBelow) - (float) margin;
         const auto right = juce::jmax (xAbove, xBelow) + needleShadowOffset.x + (float) margin;
-        area.addWithoutMerging (juce::Rectangle<int> ((int) std::floor (left), top, (int) std::ceil (right) - (int) std::floor (left), bandHeight)
-                                    .getIntersection (face));
+        const juce::Rectangle<float> band (left, (float) top, right - left, (float) juce::jmin (bandHeight, face.getBottom() - top));
+        area.addWithoutMerging ((band * scale).getSmallestIntegerContainer().getIntersection ((kFaceRect * scale).toNearestInt()));
     }
 
     return area;

@@ -52,15 +52,17 @@ public:
 private:
     friend class KV3TEditorInspector; // white-box access for the tests
 
-    juce::RectangleList<int> needleArea() const;
+    void renderDial (float scale);
+    juce::RectangleList<int> needleArea (float scale) const;
 
     float needlePosition = 0.0f;
     float needleVelocity = 0.0f;
     float lampLevel = 1.0f;
 
-    // The meter without its needle, and its face alone, in physical pixels, for the scale and
-    // lamp level they were drawn for: all but the needle changes only with the lamp.
-    juce::Image dial, dialFace;
+    // The meter without its needle, and its face alone, in device pixels, for the scale and
+    // lamp level they were drawn for: all but the needle changes only with the lamp. The
+    // window-sized image that each repaint of the meter is put together in.
+    juce::Image dial, dialFace, frame;
     float dialScale = 0.0f, dialLampLevel = -1.0f;
 };
 

@@ -1,0 +1,60 @@
+#include "UserSettings.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr const char* rootTag = "KV3TSettings";
+    constexpr const char* zoomAttribute = "zoom";
+
+    // The file holds one short element; anything far larger is not ours.
+    constexpr juce::int64 maxFileBytes = 1 << 16;
+
+    bool isZoomChoice (int percent)
+    {
+        return std::find (UserSettings::zoomChoices.begin(), UserSettings::zoomChoices.end(), percent) != UserSettings::zoomChoices.end();
+    }
+}
+
+juce::File UserSettings::getFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("KV-3T").getChildFile ("settings.xml");
+}
+
+int UserSettings::loadZoom()
+{
+    const auto file = getFile();
+
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+        return defaultZoom;
+
+    // The file is one empty element; the reader accepts one cut off before its end, which
+    // may hold a value cut short, so the end is checked here.
+    const auto text = file.loadFileAsString();
+
+    if (! text.trimEnd().endsWith ("/>"))
+        return defaultZoom;
+
+    if (const auto xml = juce::parseXMLIfTagMatches (text, rootTag))
+        if (const auto zoom = xml->getIntAttribute (zoomAttribute); isZoomChoice (zoom))
+            return zoom;
+
+    return defaultZoom;
+}
+
+bool UserSettings::saveZoom (int percent)
+{
+    jassert (isZoomChoice (percent));
+
+    const auto file = getFile();
+
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::XmlElement xml (rootTag);
+    xml.setAttribute (zoomAttribute, percent);
+
+    // Written beside the file and moved over it, so that it is never seen half written.
+    juce::TemporaryFile temporary (file);
+    return xml.writeTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+}
