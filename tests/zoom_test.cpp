@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace testing_kv3t;
 
 namespace
@@ -145,6 +147,8 @@ TEST_F (Zoom, ChoiceIsKeptForLaterEditorsAndInstances)
         choose (editor.createZoomMenu(), "150 %");
     }
 
+    // In the configuration folder the environment names (the tests' own, not the user's).
+    EXPECT_TRUE (UserSettings::getFile().isAChildOf (juce::File (std::getenv ("XDG_CONFIG_HOME"))));
     EXPECT_TRUE (UserSettings::getFile().existsAsFile());
 
     KV3TEditor reopened (processor);

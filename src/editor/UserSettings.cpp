@@ -1,6 +1,7 @@
 #include "UserSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -18,7 +19,16 @@ namespace
 
 juce::File UserSettings::getFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("KV-3T").getChildFile ("settings.xml");
+    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework reads ~/.config/user-dirs.dirs only; by the XDG rules an absolute
+    // XDG_CONFIG_HOME comes first.
+    if (const auto* configHome = std::getenv ("XDG_CONFIG_HOME"); configHome != nullptr && juce::File::isAbsolutePath (configHome))
+        folder = juce::File (configHome);
+   #endif
+
+    return folder.getChildFile ("KV-3T").getChildFile ("settings.xml");
 }
 
 int UserSettings::loadZoom()
