@@ -44,6 +44,27 @@ namespace testing_kv3t
         return image;
     }
 
+    juce::Image captureWhenSteady (unsigned long window, const std::function<void (int)>& run, int minimumMilliseconds)
+    {
+        constexpr int interval = 250, timeLimit = 30000;
+
+        run (minimumMilliseconds);
+        auto previous = captureWindow (window);
+
+        for (int waited = 0; waited < timeLimit; waited += interval)
+        {
+            run (interval);
+            auto current = captureWindow (window);
+
+            if (current.isValid() && previous.isValid() && countDifferentPixels (current, previous) == 0)
+                return current;
+
+            previous = current;
+        }
+
+        return previous;
+    }
+
     HostWindow::HostWindow (juce::Point<int> topLeft)
         : display (XOpenDisplay (nullptr))
     {

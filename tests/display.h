@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace testing_kv3t
 {
     /** Hosts install an X error handler; without one, Xlib ends the process on the first
@@ -15,6 +17,12 @@ namespace testing_kv3t
     /** The pixels of an X window, opaque RGB; an invalid image when it cannot be read (the
         window is not mapped, or lies partly off the screen). */
     juce::Image captureWindow (unsigned long window);
+
+    /** A window's pixels once its picture has stopped changing: after running for at least
+        the given time, and then until two readings a few frames apart are the same, within a
+        time limit. A slow instrumented build may paint its first frames late, and moving
+        parts such as a needle then settle later. */
+    juce::Image captureWhenSteady (unsigned long window, const std::function<void (int milliseconds)>& run, int minimumMilliseconds);
 
     /** How many pixels differ in colour by more than a tolerance (in levels of 255) between
         two images of the same size, compared as opaque RGB; -1 when the sizes differ. */

@@ -35,7 +35,6 @@ TEST (VST3HostEditor, DrawsForThePhysicalPixelsAtEachContentScale)
         window->setTopLeftPosition (0, 720); // below the windows of the editor's own tests
         window->addToDesktop (0);
         window->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (testing_kv3t::settleMilliseconds + 300);
 
         // The view's size in physical pixels, which is the host window's on this display.
         EXPECT_EQ (window->getWidth(), (int) std::lround (1120.0f * scale));
@@ -43,7 +42,9 @@ TEST (VST3HostEditor, DrawsForThePhysicalPixelsAtEachContentScale)
 
         // Compared where the panel covers whole pixels: at 1.25 it ends half-way down the last row.
         const juce::Rectangle<int> covered (window->getWidth(), (int) std::floor (330.0f * scale));
-        const auto shown = testing_kv3t::captureWindow ((unsigned long) window->getWindowHandle());
+        const auto shown = testing_kv3t::captureWhenSteady ((unsigned long) window->getWindowHandle(),
+                                                            [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); },
+                                                            testing_kv3t::settleMilliseconds + 300);
         const auto expected = testing_kv3t::snapshotWithPowerOff (folder.getFile(), scale);
         ASSERT_TRUE (shown.isValid());
         ASSERT_TRUE (expected.isValid());

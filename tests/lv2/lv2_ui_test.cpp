@@ -53,7 +53,7 @@ namespace
             features.push_back (nullptr);
 
             // The plug-in's X11 UI, as a host finds it.
-            const auto* uis = lilv_plugin_get_uis (plugin);
+            auto* uis = lilv_plugin_get_uis (plugin);
             const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
             host = suil_host_new ([] (SuilController, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr, nullptr, nullptr);
 
@@ -64,6 +64,7 @@ namespace
                                               LV2_UI__X11UI, bundlePath, binaryPath, features.data());
             lilv_free (bundlePath);
             lilv_free (binaryPath);
+            lilv_uis_free (uis);
 
             if (suilInstance != nullptr)
                 idle = static_cast<const LV2UI_Idle_Interface*> (suil_instance_extension_data (suilInstance, LV2_UI__idleInterface));
@@ -92,7 +93,7 @@ namespace
             }
         }
 
-        juce::Image capture() const { return testing_kv3t::captureWindow (parent.getId()); }
+        unsigned long getWindowId() const { return parent.getId(); }
 
         std::vector<juce::Point<int>> requestedSizes;
 
@@ -127,14 +128,14 @@ TEST_F (Lv2Host, UiDrawsForTheHostsScaleTimesTheUsersZoom)
     {
         UiHost ui (plugin, instance, urids, 2.0f);
         ASSERT_TRUE (ui.isOpen());
-        ui.runFor (testing_kv3t::settleMilliseconds + 300);
+        const auto shown = testing_kv3t::captureWhenSteady (ui.getWindowId(), [&] (int ms) { ui.runFor (ms); }, testing_kv3t::settleMilliseconds + 300);
 
         ASSERT_FALSE (ui.requestedSizes.empty());
         EXPECT_EQ (ui.requestedSizes.back(), juce::Point<int> (2240, 660));
 
         const auto expected = testing_kv3t::snapshotWithPowerOff (folder.getFile(), 2.0f);
         ASSERT_TRUE (expected.isValid());
-        EXPECT_EQ (testing_kv3t::countDifferentPixels (ui.capture(), expected), 0);
+        EXPECT_EQ (testing_kv3t::countDifferentPixels (shown, expected), 0);
     }
 
     ASSERT_TRUE (UserSettings::saveZoom (150));
