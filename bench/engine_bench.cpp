@@ -101,3 +101,35 @@ BENCHMARK_CAPTURE (processBlock, powerOff, Programme::powerOff)->Apply (engineAr
 BENCHMARK_CAPTURE (processBlock, silenceAfterLoud, Programme::silenceAfterLoud)
     ->Args ({ 48000, 2, 512 })
     ->ArgNames ({ "rate", "channels", "block" });
+
+namespace
+{
+    // The 2x oversampler alone, up and down, in 512-sample stereo blocks at 48 kHz.
+    void oversampler (benchmark::State& state)
+    {
+        constexpr int blockSize = 512;
+        constexpr double rate = 48000.0;
+        HalfBandOversampler halfBand;
+        halfBand.prepare (2, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::Random random (1);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+        juce::dsp::AudioBlock<float> block (buffer);
+
+        for (auto _ : state)
+        {
+            halfBand.processSamplesUp (block);
+            halfBand.processSamplesDown (block);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        state.counters["cpu_ms_per_s"] = benchmark::Counter (blockSize / rate / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+}
+
+BENCHMARK (oversampler);

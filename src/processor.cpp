@@ -85,17 +85,12 @@ bool KV3TProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void KV3TProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const auto numChannels = (size_t) juce::jmax (1, getTotalNumOutputChannels());
+    const auto numChannels = (size_t) juce::jlimit (1, 2, getTotalNumOutputChannels());
     preparedBlockSize = juce::jmax (1, samplesPerBlock);
 
-    oversampling = std::make_unique<juce::dsp::Oversampling<float>> (numChannels,
-                                                                     1,
-                                                                     juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                                     true,
-                                                                     true);
-    oversampling->initProcessing ((size_t) preparedBlockSize);
+    oversampler.prepare ((int) numChannels, preparedBlockSize);
 
-    const auto latency = (int) std::round (oversampling->getLatencyInSamples());
+    const auto latency = (int) std::round (oversampler.getLatencyInSamples());
     setLatencySamples (latency);
 
     bypassDelay.assign (numChannels, std::vector<float> ((size_t) juce::jmax (1, latency), 0.0f));
@@ -111,7 +106,7 @@ void KV3TProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (oversampling == nullptr)
+    if (preparedBlockSize == 0)
         return;
 
     // Hosts that hand over more samples than they announced get them in announced-size pieces.
@@ -133,14 +128,14 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
 
     sanitise (buffer, startSample, numSamples);
 
-    const auto numChannels = juce::jmin ((size_t) buffer.getNumChannels(), oversampling->numChannels);
+    const auto numChannels = (size_t) juce::jmin (buffer.getNumChannels(), oversampler.getNumChannels());
     juce::dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), numChannels, (size_t) startSample, (size_t) numSamples);
 
-    auto upsampled = oversampling->processSamplesUp (hostBlock);
+    auto upsampled = oversampler.processSamplesUp (hostBlock);
 
     engine.process (upsampled, { (double) peakReduction, isOn (mode), gain, isOn (power) });
 
-    oversampling->processSamplesDown (hostBlock);
+    oversampler.processSamplesDown (hostBlock);
 }
 
 void KV3TProcessor::publishMeters (const juce::AudioBuffer<float>& buffer)

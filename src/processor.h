@@ -1,12 +1,12 @@
 #pragma once
 
+#include "engine/HalfBandOversampler.h"
 #include "engine/LevelingEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 //==============================================================================
@@ -65,9 +65,9 @@ private:
     void publishMeters (const juce::AudioBuffer<float>& buffer);
 
     //==============================================================================
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampling;
+    HalfBandOversampler oversampler;
     LevelingEngine engine;
-    int preparedBlockSize = 0;
+    int preparedBlockSize = 0; // 0 until prepared
 
     std::vector<std::vector<float>> bypassDelay;
     int bypassDelayPos = 0;

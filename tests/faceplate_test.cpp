@@ -195,6 +195,21 @@ TEST (Faceplate, IsATwiceSizeImageRenderedIdenticallyEachTime)
     EXPECT_TRUE (samePixels (image, Faceplate::render()));
 }
 
+// The build renders the design's image with this code and embeds it, and editors show that
+// one: it must be what a fresh render gives, pixel for pixel.
+TEST (Faceplate, EmbeddedImageIsAFreshRender)
+{
+    const auto embedded = Faceplate::loadEmbedded();
+
+   #if KV3T_EMBEDDED_FACEPLATE
+    ASSERT_TRUE (embedded.isValid());
+    EXPECT_EQ (embedded.getFormat(), juce::Image::ARGB);
+    EXPECT_TRUE (samePixels (embedded, Faceplate::render()));
+   #else
+    EXPECT_FALSE (embedded.isValid()); // a build that could not render it draws it instead
+   #endif
+}
+
 TEST (Faceplate, BaseColourShowsInTheGaps)
 {
     const auto image = faceplate();

@@ -65,7 +65,7 @@ public:
         : LevelingEngineInspector (p.engine)
         , processor (p) {}
 
-    size_t oversamplerChannels() const { return processor.oversampling != nullptr ? processor.oversampling->numChannels : 0; }
+    size_t oversamplerChannels() const { return (size_t) processor.oversampler.getNumChannels(); }
     const std::vector<std::vector<float>>& bypassDelay() const { return processor.bypassDelay; }
     int bypassDelayPos() const { return processor.bypassDelayPos; }
 

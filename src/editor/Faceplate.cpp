@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <system_error>
@@ -419,6 +420,39 @@ namespace
         drawEngravedText (g, "ON", { 945.0f, 206.0f, 60.0f, 12.0f }, juce::Justification::centred, kInk);
         drawEngravedText (g, "POWER", { 935.0f, 284.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
     }
+
+    //==============================================================================
+    /** Runs two pieces of work at the same time, the second on a thread of its own, and
+        returns when both are done. Where no thread can be had, this one does both. */
+    void runSideBySide (const std::function<void()>& first, const std::function<void()>& second)
+    {
+        std::future<void> secondDone;
+
+        try
+        {
+            secondDone = std::async (std::launch::async, second);
+        }
+        catch (const std::system_error&) {}
+
+        first();
+
+        if (secondDone.valid())
+            secondDone.wait();
+        else
+            second();
+    }
+
+    /** Copies whole rows between two images of the same width and format. */
+    void copyRows (const juce::Image& source, int firstSourceRow, juce::Image& destination, int firstDestinationRow, int numRows)
+    {
+        jassert (source.getWidth() == destination.getWidth() && source.getFormat() == destination.getFormat());
+
+        const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (destination, juce::Image::BitmapData::writeOnly);
+
+        for (int row = 0; row < numRows; ++row)
+            std::memcpy (to.getLinePointer (firstDestinationRow + row), from.getLinePointer (firstSourceRow + row), (size_t) (from.width * from.pixelStride));
+    }
 }
 
 //==============================================================================
@@ -473,29 +507,11 @@ juce::Image Faceplate::render (float scale)
     const auto upperRows = image.getBounds().withHeight (upperHeight);
     const auto lowerRows = image.getBounds().withTrimmedTop (upperHeight);
     juce::Image lowerHalf (juce::Image::ARGB, image.getWidth(), image.getHeight(), false); // the backdrop fills its rows first
-    const auto drawLowerHalf = [&] { drawMetalworkRows (lowerHalf, lowerRows, seeded); };
-    std::future<void> lowerHalfDrawn;
+    juce::Random rng;
 
-    try
-    {
-        lowerHalfDrawn = std::async (std::launch::async, drawLowerHalf);
-    }
-    catch (const std::system_error&) {} // no thread to be had: this one draws both halves
-
-    auto rng = drawMetalworkRows (image, upperRows, seeded);
-
-    if (lowerHalfDrawn.valid())
-        lowerHalfDrawn.wait();
-    else
-        drawLowerHalf();
-
-    {
-        const juce::Image::BitmapData source (lowerHalf, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData destination (image, juce::Image::BitmapData::writeOnly);
-
-        for (int row = lowerRows.getY(); row < lowerRows.getBottom(); ++row)
-            std::memcpy (destination.getLinePointer (row), source.getLinePointer (row), (size_t) (source.width * source.pixelStride));
-    }
+    runSideBySide ([&] { rng = drawMetalworkRows (image, upperRows, seeded); },
+                   [&] { drawMetalworkRows (lowerHalf, lowerRows, seeded); });
+    copyRows (lowerHalf, lowerRows.getY(), image, lowerRows.getY(), lowerRows.getHeight());
 
     juce::Graphics g (image);
     g.addTransform (transform);
@@ -520,6 +536,41 @@ namespace
     JUCE_IMPLEMENT_SINGLETON (FaceplateCache)
 }
 
+#if KV3T_EMBEDDED_FACEPLATE
+namespace Faceplate::Embedded
+{
+    extern const unsigned char upperHalf[], lowerHalf[];
+    extern const std::size_t upperHalfSize, lowerHalfSize;
+}
+#endif
+
+juce::Image Faceplate::loadEmbedded()
+{
+   #if KV3T_EMBEDDED_FACEPLATE
+    // Decoding is most of the time the first editor takes to open, so the picture is kept in
+    // two halves, decoded at the same time. It is opaque: stored as RGB, shown as ARGB.
+    const auto decode = [] (const unsigned char* png, std::size_t size)
+    {
+        juce::MemoryInputStream stream (png, size, false);
+        return juce::PNGImageFormat().decodeImage (stream).convertedToFormat (juce::Image::ARGB);
+    };
+
+    juce::Image upper, lower;
+    runSideBySide ([&] { upper = decode (Embedded::upperHalf, Embedded::upperHalfSize); },
+                   [&] { lower = decode (Embedded::lowerHalf, Embedded::lowerHalfSize); });
+
+    if (! upper.isValid() || ! lower.isValid() || upper.getWidth() != lower.getWidth())
+        return {};
+
+    juce::Image image (juce::Image::ARGB, upper.getWidth(), upper.getHeight() + lower.getHeight(), false);
+    copyRows (upper, 0, image, 0, upper.getHeight());
+    copyRows (lower, 0, image, upper.getHeight(), lower.getHeight());
+    return image;
+   #else
+    return {};
+   #endif
+}
+
 const juce::Image& Faceplate::sharedImage (float scale)
 {
     auto& images = FaceplateCache::getInstance()->images;
@@ -528,5 +579,25 @@ const juce::Image& Faceplate::sharedImage (float scale)
     if (found != images.end())
         return found->second;
 
-    return images.emplace (scale, render (scale)).first->second;
+    juce::Image image;
+
+    if (scale == 1.0f)
+    {
+        // At scale 1 editors show the design's image reduced, as drawing it into the window
+        // at half its size would; the reduction is made once, here, and then copied.
+        const auto& design = sharedImage (2.0f);
+        image = juce::Image (juce::Image::ARGB, kEditorWidth, kEditorHeight, true);
+        juce::Graphics g (image);
+        g.drawImage (design, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    else
+    {
+        // Decoding the design's image takes a fraction of the time that drawing it does.
+        image = scale == 2.0f ? loadEmbedded() : juce::Image();
+
+        if (! image.isValid())
+            image = render (scale);
+    }
+
+    return images.emplace (scale, image).first->second;
 }

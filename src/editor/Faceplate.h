@@ -31,7 +31,13 @@ namespace Faceplate
         design's own image is the one at twice the editor's size. */
     juce::Image render (float scale = 2.0f);
 
-    /** The faceplate at a scale as every editor shows it: rendered once in the process, when
-        the first editor needs it, and kept until the process ends. */
+    /** The image at twice the editor's size as the build rendered and embedded it; an
+        invalid image in a build that could not render it (a cross build). */
+    juce::Image loadEmbedded();
+
+    /** The faceplate at a scale as every editor shows it: made once in the process, when the
+        first editor needs it, and kept until the process ends. At twice the editor's size it
+        is the embedded image, decoded, where the build has one; at the editor's size, that
+        image reduced; at any other scale, rendered for it. */
     const juce::Image& sharedImage (float scale = 2.0f);
 }

@@ -6,6 +6,7 @@
 #include "UserSettings.h"
 
 #include <cmath>
+#include <system_error>
 
 using namespace PanelStyle;
 
@@ -21,12 +22,28 @@ namespace
     constexpr int ticksPerReading = 15;
 
     const juce::Colour focusRingColour = kRed;
+
+    /** The shared faceplate, made on another thread, or on this one where no thread can be had. */
+    std::future<juce::Image> loadFaceplate()
+    {
+        try
+        {
+            return std::async (std::launch::async, [] { return Faceplate::sharedImage(); });
+        }
+        catch (const std::system_error&)
+        {
+            std::promise<juce::Image> loaded;
+            loaded.set_value (Faceplate::sharedImage());
+            return loaded.get_future();
+        }
+    }
 }
 
 //==============================================================================
 KV3TEditor::KV3TEditor (KV3TProcessor& p)
     : AudioProcessorEditor (&p)
     , processorRef (p)
+    , faceplateLoading (loadFaceplate())
 {
     addAndMakeVisible (panel);
 
@@ -119,17 +136,12 @@ void KV3TEditor::paint (juce::Graphics& g)
 void KV3TEditor::paintPanel (juce::Graphics& g)
 {
     // The meter's face is opaque: behind it the background never shows, and the meter's
-    // own repaints need none of it. The faceplate is drawn for the display's pixels: at
-    // scale 1 as the design's image at twice the size, reduced; at any other scale, an image
-    // rendered for that scale, copied pixel for pixel.
+    // own repaints need none of it. The faceplate is the image made for the display's
+    // pixels, copied pixel for pixel.
     if (background.isValid() && ! kFaceRect.toNearestInt().contains (g.getClipBounds()))
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-        if (scale == 1.0f)
-            g.drawImage (background, panel.getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-        else
-            g.drawImageTransformed (Faceplate::sharedImage (scale), juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageTransformed (Faceplate::sharedImage (scale), juce::AffineTransform::scale (1.0f / scale));
     }
 
     meter.paint (g);
@@ -203,7 +215,7 @@ void KV3TEditor::timerCallback()
 //==============================================================================
 void KV3TEditor::renderBackground()
 {
-    background = Faceplate::sharedImage();
+    background = faceplateLoading.get();
 }
 
 //==============================================================================

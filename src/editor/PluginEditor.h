@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <future>
+
 //==============================================================================
 /** The KV-3T front panel: a fixed 1120 x 330 rack unit with GAIN and PEAK REDUCTION knobs, a
     meter selector, the mode and POWER switches, and a moving-coil VU meter with its lamp.
@@ -68,6 +70,10 @@ private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     KV3TProcessor& processorRef;
+
+    // The first editor in a process makes the faceplate on other threads while this one sets
+    // up the window system and the controls; renderBackground() waits for it.
+    std::future<juce::Image> faceplateLoading;
 
     // Everything the panel shows, in its own 1120 x 330 units, zoomed by the user's choice.
     struct Panel : public juce::Component
