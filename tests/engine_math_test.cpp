@@ -107,6 +107,16 @@ TEST (EngineMath, DecibelsAgreeWithTheLibraryFromOneUp)
         ASSERT_NEAR (distances[1], decibels (y) - 6.0, 1.0e-15 * std::max (decibels (y), 6.0)) << "y = " << y;
     }
 
+    // Estimates up to 2 % off, such as the engine's (taken before its gain step), pick an
+    // entry further from y, where the series is less exact, but not by much.
+    for (const auto y : arguments)
+        for (const auto error : { -0.02, 0.02 })
+        {
+            const auto estimate = y * (1.0 + error);
+            const auto distances = EngineMath::decibelsAbove (y, EngineMath::Double2 { estimate, 0.5 }, EngineMath::Double2 {});
+            ASSERT_NEAR (distances[0], decibels (y), 1.0e-11 + 1.0e-15 * decibels (y)) << "y = " << y << ", estimate = " << estimate;
+        }
+
     // 1 is exactly 0 dB, and what the table cannot take is the library's.
     constexpr auto infinity = std::numeric_limits<double>::infinity();
     constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();

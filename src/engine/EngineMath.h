@@ -81,11 +81,13 @@ namespace EngineMath
     /** 20 log10(y) - reference for y >= 1 (the arguments the engine's knee gives it) and
         two references: the distances of a level in decibels from the engine's two stages.
 
-        The table entry and the power of two are chosen from the larger of two estimates, which
-        must be within a relative 2^-16 of y, so that the lookup can run before y itself is
-        known: in the engine y comes last in a long chain of dependent operations, and the
-        estimates are ready much earlier. Positive doubles order as their bit patterns do, so
-        the larger estimate is picked on the integer side, where the index is computed anyway.
+        The table entry and the power of two are chosen from the larger of two estimates, so
+        that the lookup can run before y itself is known: in the engine y comes last in a long
+        chain of dependent operations, and the estimates are ready much earlier. Within a
+        relative 2^-16 of y they give the accuracy above; further off, up to 2 %, the entry is
+        further from y and the result within 1e-11 dB. Positive doubles order as their bit
+        patterns do, so the larger estimate is picked on the integer side, where the index is
+        computed anyway.
     */
     inline Double2 decibelsAbove (double y, Double2 estimates, Double2 references) noexcept
     {

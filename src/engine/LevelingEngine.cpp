@@ -234,15 +234,18 @@ void LevelingEngine::process (juce::dsp::AudioBlock<float>& block, const Control
         // rise the attack's result is the larger one and for a fall the release's.
         const double peak = std::max (std::abs (x[0]), std::abs (x[1]));
         const Double2 drivenPeak = (gainBase * peak) * drivenEnvInputs;
-        const Double2 firstOrder = (envCoeffs * env + drivenPeak) + drivenPeak * u;
-        const Double2 envelopes = firstOrder + (drivenPeak * u2) * series;
+        // The envelope takes the series to the third power of u: the fourth, below 5e-14 of
+        // the envelope, would lengthen the loop's critical path by a multiplication.
+        const Double2 held = envCoeffs * env + drivenPeak; // the envelope if the gain held still
+        const Double2 envelopes = (held + drivenPeak * u) + (drivenPeak * u2) * (1.0 / 2.0 + u * (1.0 / 6.0));
         env = std::max (envelopes[0], envelopes[1]);
 
-        // The level's distances from the stages. The envelope to the first order in u is
-        // within a relative 5e-7 of the exact one and ready much earlier, so the logarithm
-        // picks its table entry from the knee of that.
+        // The level's distances from the stages. The logarithm picks its table entry from the
+        // knee of the envelope with the gain held still, which does not wait for this sample's
+        // gain step: it is within a relative |u| <= 1e-3 of the envelope, and so its knee
+        // within 1.5 % of the exact one, which leaves the distances within 1e-11 dB.
         const Double2 distances = EngineMath::decibelsAbove (1.0 + kneePower (env, limitMode),
-                                                             1.0 + kneePower (firstOrder, limitMode),
+                                                             1.0 + kneePower (held, limitMode),
                                                              stages);
 
         // Both stages rise at the attack rate, but by no more than the slew step, and fall at
