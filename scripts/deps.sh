@@ -13,6 +13,8 @@ packages=(
     lv2-dev liblilv-dev lilv-utils
     # tests, and the sanitizer and fuzzing builds
     libgtest-dev libbenchmark-dev xvfb xauth libsuil-dev
+    # packages, and checking them
+    dpkg-dev file lintian man-db desktop-file-utils
     clang libclang-rt-dev
 )
 

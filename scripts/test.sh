@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds KV-3T and runs the whole test suite through CTest: first the normal Release build,
-# then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which also runs the
-# state fuzzer for a minute, and last the concurrency tests built with ThreadSanitizer.
-# "--quick" runs the first part only. The editor's tests open windows, so the suite runs on a
+# Builds KV-3T and runs the whole test suite through CTest: first the normal Release build;
+# then its packages are made, installed on this machine, tested and removed again (this
+# needs root or sudo); then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# which also runs the state fuzzer for a minute, and last the concurrency tests built with
+# ThreadSanitizer. "--quick" runs the first part only. The editor's tests open windows, so the suite runs on a
 # virtual display, large enough for three editors at twice their size one above the other,
 # so that tests running side by side do not cover the windows that others read back.
 set -euo pipefail
@@ -17,6 +18,9 @@ scripts/build.sh
 if [ "${1:-}" = "--quick" ]; then
     exit 0
 fi
+
+scripts/package.sh
+scripts/package-test.sh
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV3T_SANITIZE=address,undefined -DKV3T_BUILD_FUZZERS=ON -DKV3T_BUILD_BENCHMARKS=OFF

@@ -3,11 +3,13 @@
 // processor first so that the meter shows a live reading.
 //
 //   kv3t-snapshot [--out PREFIX] [--set ID=VALUE ...] [--tone-db LEVEL] [--settle-ms TIME]
-//                 [--scales 1,1.5,2]
+//                 [--scales 1,1.5,2 | --icon 48,256]
 //
 // writes PREFIX.png (1x), PREFIX@2x.png (2x), PREFIX@1.5x.png (1.5x) and so on; PREFIX
 // defaults to "kv3t-editor". The editor is drawn at 100 %, whatever zoom the user has chosen.
 // --settle-ms runs the editor's meter for that long first (1.5 s after a tone).
+// --icon writes the application's icon instead, PREFIX-48.png and so on: the meter and the
+// panel around it, square, at each size in pixels.
 
 #include "editor/PluginEditor.h"
 
@@ -27,6 +29,53 @@ namespace
         file.deleteFile();
         juce::FileOutputStream stream (file);
         return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+
+    /** The square of the panel that the application's icon shows: the meter in its bezel. */
+    const juce::Rectangle<float> iconArea { 424.0f, 18.0f, 272.0f, 272.0f };
+
+    /** The panel's square drawn at four times the size and reduced by averaging each 4 x 4
+        block: fine lines stay even at 48 pixels, where a direct drawing would break them up. */
+    juce::Image renderIcon (KV3TEditor& editor, int size)
+    {
+        constexpr int oversampling = 4;
+        const auto scale = (float) (size * oversampling) / iconArea.getWidth();
+        juce::Image large (juce::Image::ARGB, size * oversampling, size * oversampling, true);
+        {
+            juce::Graphics g (large);
+            g.addTransform (juce::AffineTransform::translation (-iconArea.getPosition()).scaled (scale));
+            editor.paintEntireComponent (g, true);
+        }
+
+        juce::Image icon (juce::Image::ARGB, size, size, true);
+        const juce::Image::BitmapData source (large, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData target (icon, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < size; ++y)
+        {
+            for (int x = 0; x < size; ++x)
+            {
+                int sums[4] {};
+
+                for (int dy = 0; dy < oversampling; ++dy)
+                {
+                    for (int dx = 0; dx < oversampling; ++dx)
+                    {
+                        const auto* pixel = source.getPixelPointer (x * oversampling + dx, y * oversampling + dy);
+
+                        for (int channel = 0; channel < 4; ++channel)
+                            sums[channel] += pixel[channel];
+                    }
+                }
+
+                auto* pixel = target.getPixelPointer (x, y);
+
+                for (int channel = 0; channel < 4; ++channel)
+                    pixel[channel] = (juce::uint8) ((sums[channel] + oversampling * oversampling / 2) / (oversampling * oversampling));
+            }
+        }
+
+        return icon;
     }
 
     /** Runs the message loop, and with it the editor's meter timer, for a while. */
@@ -77,6 +126,7 @@ int main (int argc, char** argv)
     std::optional<float> toneDb;
     std::optional<int> settleMilliseconds;
     juce::Array<float> scales { 1.0f, 2.0f };
+    juce::Array<int> iconSizes;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -105,6 +155,14 @@ int main (int argc, char** argv)
                 else
                     return fail ("--scales expects scales from 0.25 to 4, separated by commas");
         }
+        else if (arg == "--icon" && hasValue)
+        {
+            for (const auto& item : juce::StringArray::fromTokens (argv[++i], ",", ""))
+                if (const auto size = item.getIntValue(); size >= 16 && size <= 1024)
+                    iconSizes.add (size);
+                else
+                    return fail ("--icon expects sizes from 16 to 1024 pixels, separated by commas");
+        }
         else if (arg == "--set" && hasValue)
         {
             const juce::String assignment (argv[++i]);
@@ -118,7 +176,7 @@ int main (int argc, char** argv)
         }
         else
         {
-            return fail ("usage: kv3t-snapshot [--out PREFIX] [--set ID=VALUE ...] [--tone-db LEVEL] [--settle-ms TIME] [--scales LIST]");
+            return fail ("usage: kv3t-snapshot [--out PREFIX] [--set ID=VALUE ...] [--tone-db LEVEL] [--settle-ms TIME] [--scales LIST | --icon SIZES]");
         }
     }
 
@@ -130,6 +188,19 @@ int main (int argc, char** argv)
 
     if (toneDb.has_value() || settleMilliseconds.has_value())
         runMessageLoopFor (settleMilliseconds.value_or (1500));
+
+    for (auto size : iconSizes)
+    {
+        const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (prefix + "-" + juce::String (size) + ".png"));
+
+        if (! writePng (renderIcon (*editor, size), file))
+            return fail ("cannot write " + file.getFullPathName());
+
+        std::printf ("%s (%d x %d)\n", file.getFullPathName().toRawUTF8(), size, size);
+    }
+
+    if (! iconSizes.isEmpty())
+        scales.clear();
 
     for (auto scale : scales)
     {

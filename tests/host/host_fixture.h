@@ -3,13 +3,37 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace kv3tHost
 {
-    /** The built KV-3T.vst3 bundle and the shared object inside it. */
-    inline std::string bundlePath() { return KV3T_VST3_BUNDLE; }
+    /** With KV3T_TEST_INSTALLED set, the tests use the plug-in that a package or the archive
+        installed, found where hosts look for it; otherwise the one built here. */
+    inline bool testsInstalledPlugin() { return std::getenv ("KV3T_TEST_INSTALLED") != nullptr; }
+
+    /** The KV-3T.vst3 bundle under test and the shared object inside it. An installed bundle
+        is found as a host's scan finds it, in the standard folders; empty if there is none. */
+    inline std::string bundlePath()
+    {
+        if (! testsInstalledPlugin())
+            return KV3T_VST3_BUNDLE;
+
+        static const auto found = []
+        {
+            juce::VST3PluginFormat format;
+
+            for (const auto& path : format.searchPathsForPlugins (format.getDefaultLocationsToSearch(), true, false))
+                if (juce::File (path).getFileName() == "KV-3T.vst3")
+                    return path.toStdString();
+
+            return std::string();
+        }();
+
+        return found;
+    }
+
     inline std::string binaryPath() { return bundlePath() + "/Contents/x86_64-linux/KV-3T.so"; }
 
     /** Loads the bundle through the framework's VST3 hosting, as a host does. */

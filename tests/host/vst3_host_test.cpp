@@ -1,9 +1,23 @@
-// Loads the built bundle through the framework's own VST3 hosting and uses it as a
-// host would: description, parameter list, processing.
+// Loads the bundle through the framework's own VST3 hosting and uses it as a host would:
+// description, parameter list, processing.
 
 #include "host_fixture.h"
 
 #include <gtest/gtest.h>
+
+// Run against an installed plug-in, every test here uses the bundle that a host's scan of
+// the standard folders finds, never the one in the build tree.
+TEST (VST3Host, FindsAnInstalledBundleWhereHostsLook)
+{
+    if (! kv3tHost::testsInstalledPlugin())
+        GTEST_SKIP() << "tests the plug-in built here; KV3T_TEST_INSTALLED tests the installed one";
+
+    const juce::File bundle (kv3tHost::bundlePath());
+    ASSERT_TRUE (bundle.isDirectory()) << "no KV-3T.vst3 in " << juce::VST3PluginFormat().getDefaultLocationsToSearch().toString();
+    EXPECT_NE (bundle, juce::File (KV3T_VST3_BUNDLE));
+    EXPECT_TRUE (juce::VST3PluginFormat().getDefaultLocationsToSearch().isFileInPath (bundle, false));
+    std::printf ("installed bundle: %s\n", bundle.getFullPathName().toRawUTF8());
+}
 
 TEST (VST3Host, DescribesThePlugin)
 {

@@ -13,6 +13,7 @@
 #include <lv2/urid/urid.h>
 
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -189,9 +190,19 @@ namespace kv3tLv2
         void SetUp() override
         {
             world = lilv_world_new();
-            auto* bundle = lilv_new_file_uri (world, nullptr, KV3T_LV2_BUNDLE "/");
-            lilv_world_load_bundle (world, bundle);
-            lilv_node_free (bundle);
+
+            // With KV3T_TEST_INSTALLED set, the plug-in that a package or the archive
+            // installed, found as hosts find it: on LV2_PATH or in the standard folders.
+            if (std::getenv ("KV3T_TEST_INSTALLED") != nullptr)
+            {
+                lilv_world_load_all (world);
+            }
+            else
+            {
+                auto* bundle = lilv_new_file_uri (world, nullptr, KV3T_LV2_BUNDLE "/");
+                lilv_world_load_bundle (world, bundle);
+                lilv_node_free (bundle);
+            }
 
             auto* uri = lilv_new_uri (world, pluginUri);
             plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);

@@ -64,6 +64,22 @@ namespace
     }
 }
 
+// Run against an installed plug-in, every test here uses the bundle that lilv finds where
+// hosts look, never the one in the build tree.
+TEST_F (Lv2Host, FindsAnInstalledBundleWhereHostsLook)
+{
+    if (std::getenv ("KV3T_TEST_INSTALLED") == nullptr)
+        GTEST_SKIP() << "tests the plug-in built here; KV3T_TEST_INSTALLED tests the installed one";
+
+    auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_bundle_uri (plugin)), nullptr);
+    const auto bundle = juce::File (juce::CharPointer_UTF8 (path));
+    lilv_free (path);
+
+    EXPECT_NE (bundle, juce::File (KV3T_LV2_BUNDLE));
+    EXPECT_TRUE (bundle.getChildFile ("libKV-3T.so").existsAsFile());
+    std::printf ("installed bundle: %s\n", bundle.getFullPathName().toRawUTF8());
+}
+
 TEST_F (Lv2Host, DescribesThePlugin)
 {
     auto* name = lilv_plugin_get_name (plugin);

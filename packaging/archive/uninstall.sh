@@ -1,0 +1,26 @@
+#!/bin/sh
+# Removes what ./install.sh installed: ./uninstall.sh for your own installation,
+# ./uninstall.sh --system (as root) for the one under /usr/local.
+set -eu
+
+case "${1:-}" in
+    "")
+        vst3="$HOME/.vst3" lv2="$HOME/.lv2" prefix="$HOME/.local" ;;
+    --system)
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "uninstall.sh: --system removes the installation for every user and needs root" >&2
+            exit 1
+        fi
+        vst3=/usr/local/lib/vst3 lv2=/usr/local/lib/lv2 prefix=/usr/local ;;
+    *)
+        echo "usage: uninstall.sh [--system]" >&2
+        exit 2 ;;
+esac
+
+rm -rf "$vst3/KV-3T.vst3" "$lv2/KV-3T.lv2"
+rm -f "$prefix/bin/kv3t" "$prefix/bin/kv3t-render" \
+      "$prefix/share/applications/kv3t.desktop" \
+      "$prefix/share/man/man1/kv3t.1.gz" "$prefix/share/man/man1/kv3t-render.1.gz" \
+      "$prefix"/share/icons/hicolor/*/apps/kv3t.png
+
+echo "Removed KV-3T from $vst3, $lv2 and $prefix."

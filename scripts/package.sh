@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds KV-3T's packages in build/packages:
+#   kv3t_<version>_amd64.deb                 the Debian package (checked with lintian)
+#   kv3t-<version>-linux-x86_64.tar.gz       the portable archive, with install.sh and uninstall.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+scripts/build.sh
+
+version=$(sed -n 's/^project (KV3T VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+packages="$PWD/build/packages"
+mkdir -p "$packages"
+rm -f "$packages"/kv3t_*.deb "$packages"/kv3t-*.tar.gz
+
+# The Debian package, with its dependencies found by dpkg-shlibdeps.
+(cd build && cpack --config CPackConfig.cmake > /dev/null)
+rm -rf "$packages/_CPack_Packages"
+deb="$packages/kv3t_${version}_amd64.deb"
+echo "$deb"
+dpkg-deb --field "$deb" Depends
+# Lintian's errors and warnings fail the build; its informational notes are shown.
+lintian --fail-on error,warning --display-info $([ "$(id -u)" -eq 0 ] && echo --allow-root) "$deb"
+
+# The archive: the same files, installed under a prefix of its own.
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+name="kv3t-${version}-linux-x86_64"
+prefix="$stage/$name"
+cmake --install build --prefix "$prefix" --strip > /dev/null
+cp packaging/archive/install.sh packaging/archive/uninstall.sh "$prefix/"
+
+# What the binaries need of the system, read from their symbol versions and libraries.
+binaries=("$prefix"/bin/* "$prefix"/lib/vst3/KV-3T.vst3/Contents/x86_64-linux/KV-3T.so "$prefix"/lib/lv2/KV-3T.lv2/libKV-3T.so)
+newest() { objdump -T "${binaries[@]}" | grep -o "$1_[0-9.]*" | sort -uV | tail -n 1 | sed "s/$1_//"; }
+libraries=$(objdump -p "${binaries[@]}" | awk '/NEEDED/ { print $2 }' | sort -u | tr '\n' ' ')
+sed -e "s/@VERSION@/$version/g" -e "s/@GLIBC@/$(newest GLIBC)/g" -e "s/@GLIBCXX@/$(newest GLIBCXX)/g" \
+    -e "s/@LIBRARIES@/$libraries/g" packaging/archive/README.txt > "$prefix/README.txt"
+
+tar -C "$stage" --owner=0 --group=0 -czf "$packages/$name.tar.gz" "$name"
+echo "$packages/$name.tar.gz"
