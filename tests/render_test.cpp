@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+
 using namespace testing_kv3t;
 
 namespace
@@ -261,6 +268,118 @@ TEST_F (Renderer, FailsClearlyAndLeavesNoPartialOutput)
         const auto result = render (c.args);
         EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (contents(), before);
+    }
+}
+
+// A header that claims more audio than the file holds, from a damaged length field or a cut-off
+// recording: the output ends where the input's audio really ends, and the renderer says so.
+TEST_F (Renderer, TruncatedInputIsProcessedToItsRealEnd)
+{
+    constexpr int frames = 12000;
+    const auto input = programme (2, frames);
+
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        std::function<void (juce::MemoryBlock&)> damage;
+        int framesHeld;
+    };
+
+    // Where a chunk starts: its four-letter ID, then its length.
+    const auto chunkAt = [] (const juce::MemoryBlock& data, const char* id) {
+        const auto* bytes = static_cast<const char*> (data.getData());
+        const auto* end = bytes + data.getSize();
+        const auto* found = std::search (bytes, end, id, id + 4);
+        EXPECT_NE (found, end) << id;
+        return (size_t) (found - bytes);
+    };
+    const auto setField = [&] (const char* chunk, size_t offset, bool bigEndian, juce::uint32 value) {
+        return [=] (juce::MemoryBlock& data) {
+            const auto stored = bigEndian ? juce::ByteOrder::swapIfLittleEndian (value) : juce::ByteOrder::swapIfBigEndian (value);
+            data.copyFrom (&stored, (int) (chunkAt (data, chunk) + offset), 4);
+        };
+    };
+    const auto cutAfterFrames = [&] (int framesKept, int extraBytes) {
+        return [=] (juce::MemoryBlock& data) { data.setSize (chunkAt (data, "data") + 8 + (size_t) (framesKept * 2 * 2 + extraBytes)); };
+    };
+
+    const Case cases[] = {
+        { "WAV, damaged data length", "damaged.wav", setField ("data", 4, false, 0x7ffffff0u), frames },
+        { "WAV, cut off in the middle of a frame", "cut.wav", cutAfterFrames (5000, 3), 5000 },
+        { "WAV, cut off after the header", "empty.wav", cutAfterFrames (0, 0), 0 },
+        { "AIFF, damaged frame count", "damaged.aiff", setField ("COMM", 10, true, 0x7ffffff0u), frames },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto target = file (c.fileName);
+
+        if (target.hasFileExtension ("wav"))
+            writeWav (target, input, 48000.0, 16);
+        else
+            writeAudio (target, input, 48000.0, 16, juce::AiffAudioFormat());
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (target.loadFileAsData (data));
+        c.damage (data);
+        ASSERT_TRUE (target.replaceWithData (data.getData(), data.getSize()));
+
+        const auto output = file ("out.wav");
+        const auto result = render ({ target.getFullPathName(), output.getFullPathName(), "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("is truncated")) << result.output;
+        EXPECT_EQ (readAudio (output).buffer.getNumSamples(), c.framesHeld);
+        output.deleteFile();
+    }
+}
+
+// Ctrl-C or SIGTERM in the middle of a run: the temporary file goes, and the program ends by
+// the signal, as the shell expects.
+TEST_F (Renderer, InterruptedRunLeavesNothingAndEndsByTheSignal)
+{
+    // Two minutes of audio in blocks of one sample: seconds of work, stopped long before its end.
+    writeWav (file ("long.wav"), programme (1, 48000 * 120), 48000.0, 16);
+    const auto before = contents();
+
+    for (const auto signal : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (strsignal (signal));
+        const std::string exe = KV3T_RENDER_EXE, in = file ("long.wav").getFullPathName().toStdString(), out = file ("out.wav").getFullPathName().toStdString();
+        const char* argv[] = { exe.c_str(), in.c_str(), out.c_str(), "--block", "1", "--quiet", nullptr };
+
+        const auto child = fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            if (freopen ("/dev/null", "w", stdout) == nullptr)
+                _exit (126);
+            execv (exe.c_str(), const_cast<char* const*> (argv));
+            _exit (127);
+        }
+
+        // Stopped once it has started writing its temporary file.
+        const auto writing = [&] {
+            for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "out*"))
+                if (entry.getFileSize() > 0)
+                    return true;
+
+            return false;
+        };
+
+        for (int i = 0; i < 1000 && ! writing(); ++i)
+            juce::Thread::sleep (10);
+
+        EXPECT_TRUE (writing());
+        kill (child, signal);
+
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFSIGNALED (status)) << "exit status " << WEXITSTATUS (status);
+        EXPECT_EQ (WTERMSIG (status), signal);
         EXPECT_EQ (contents(), before);
     }
 }
