@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 
-// The framework's message manager exists for the whole run, as it does in a host. The user's
+// The framework's message manager exists for the whole run, as it does in a host, unless the
+// tests bring the framework up and down themselves (KV3T_FRAMEWORK_PER_ROUND). The user's
 // own settings (the editor's zoom) are not the tests' business: they run with a configuration
 // folder of their own.
 int main (int argc, char** argv)
@@ -14,8 +15,12 @@ int main (int argc, char** argv)
     configuration.getFile().createDirectory();
     setenv ("XDG_CONFIG_HOME", configuration.getFile().getFullPathName().toRawUTF8(), 1);
 
+   #if KV3T_FRAMEWORK_PER_ROUND
+    const auto result = RUN_ALL_TESTS();
+   #else
     juce::ScopedJuceInitialiser_GUI juce;
     const auto result = RUN_ALL_TESTS();
+   #endif
     configuration.getFile().deleteRecursively();
     return result;
 }

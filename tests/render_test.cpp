@@ -383,3 +383,60 @@ TEST_F (Renderer, InterruptedRunLeavesNothingAndEndsByTheSignal)
         EXPECT_EQ (contents(), before);
     }
 }
+
+// Headers that would make the framework's readers misbehave are refused before those read
+// them: a metadata chunk that claims more than the file holds (the reader would allocate and
+// parse gigabytes), a channel count past what a channel layout can hold, samples of less than
+// a byte, audio placed before the file's start.
+TEST_F (Renderer, RefusesDamagedHeadersBeforeTheFrameworkReadsThem)
+{
+    writeWav (file ("in.wav"), programme (2, 2000), 48000.0, 16);
+    writeAudio (file ("in.aiff"), programme (1, 2000), 48000.0, 16, juce::AiffAudioFormat());
+    juce::MemoryBlock wav, aiff;
+    ASSERT_TRUE (file ("in.wav").loadFileAsData (wav));
+    ASSERT_TRUE (file ("in.aiff").loadFileAsData (aiff));
+
+    const auto at = [] (const juce::MemoryBlock& data, const char* id) {
+        const auto* bytes = static_cast<const char*> (data.getData());
+        return (int) (std::search (bytes, bytes + data.getSize(), id, id + 4) - bytes);
+    };
+    const auto withBytes = [] (juce::MemoryBlock data, int offset, std::initializer_list<juce::uint8> bytes) {
+        for (auto byte : bytes)
+            static_cast<juce::uint8*> (data.getData())[offset++] = byte;
+
+        return data;
+    };
+
+    // A sampler chunk claiming 286 MB, inserted before the audio.
+    juce::MemoryBlock sampler (wav.getData(), (size_t) at (wav, "data"));
+    sampler.append ("smpl\x11\x11\x11\x11", 8);
+    sampler.append (static_cast<const char*> (wav.getData()) + at (wav, "data"), wav.getSize() - (size_t) at (wav, "data"));
+
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        juce::MemoryBlock data;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "metadata chunk longer than the file", "sampler.wav", sampler, "\"smpl\" chunk claims 286331153 bytes" },
+        { "3073 channels", "many.wav", withBytes (wav, at (wav, "fmt ") + 10, { 0x01, 0x0c }), "declares 3073 channels" },
+        { "1-bit samples", "one-bit.aiff", withBytes (aiff, at (aiff, "COMM") + 14, { 0x00, 0x01 }), "1-bit samples" },
+        { "audio before the file's start", "before.aiff", withBytes (aiff, at (aiff, "SSND") + 8, { 0xff, 0xff, 0xff, 0x08 }), "places the audio outside the file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (file (c.fileName).replaceWithData (c.data.getData(), c.data.getSize()));
+        const auto before = contents();
+
+        const auto result = render ({ file (c.fileName).getFullPathName(), file ("out.wav").getFullPathName(), "--quiet" });
+        EXPECT_EQ (result.exitCode, 3) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_TRUE (result.output.contains (c.fileName)) << result.output;
+        EXPECT_EQ (contents(), before);
+    }
+}

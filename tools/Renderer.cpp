@@ -4,6 +4,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unistd.h>
 
@@ -321,6 +322,61 @@ namespace
     }
 
     //==============================================================================
+    /** Checks a WAV or AIFF file's chunks before the framework's readers see it, and returns
+        the most channels that any of its format chunks declares (nothing for files of other
+        kinds). The readers allocate and parse each chunk at the length it declares, so a
+        metadata chunk that claims more than the file holds costs gigabytes and minutes; and
+        they build a channel layout from the channel count, which beyond 128 channels goes past
+        what a channel type can hold. Only the audio chunk may claim more than the file holds:
+        a cut-off recording keeps the audio that is there. */
+    std::optional<int> checkChunks (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+        char form[4] {};
+
+        if (! in.openedOk() || in.read (form, 4) != 4)
+            return {};
+
+        const auto is = [] (const char* id, const char* name) { return std::memcmp (id, name, 4) == 0; };
+        const auto wav = is (form, "RIFF") || is (form, "RF64") || is (form, "BW64");
+
+        if (! wav && ! is (form, "FORM"))
+            return {};
+
+        std::optional<int> channels;
+        const auto fileSize = in.getTotalLength();
+        in.setPosition (12);
+
+        for (int chunk = 0; chunk < 100000 && ! in.isExhausted(); ++chunk)
+        {
+            char id[4] {};
+
+            if (in.read (id, 4) != 4)
+                break;
+
+            const auto size = (juce::int64) (juce::uint32) (wav ? in.readInt() : in.readIntBigEndian());
+            const auto start = in.getPosition();
+
+            if (start + size > fileSize && ! is (id, wav ? "data" : "SSND"))
+                throw Failure { badInput, file.getFullPathName() + " is damaged: its \"" + juce::String (id, 4) + "\" chunk claims "
+                                              + juce::String (size) + " bytes, more than the file holds" };
+
+            if (wav && is (id, "fmt "))
+            {
+                in.skipNextBytes (2);
+                channels = juce::jmax (channels.value_or (0), (int) (juce::uint16) in.readShort());
+            }
+            else if (! wav && is (id, "COMM"))
+            {
+                channels = juce::jmax (channels.value_or (0), (int) in.readShortBigEndian());
+            }
+
+            in.setPosition (start + size + (size & 1));
+        }
+
+        return channels;
+    }
+
     /** How many sample frames the file really holds. A header can claim more than a cut-off
         recording or a damaged length field leaves, and the framework's readers make up the
         difference with silence, for as long as the header says. Where the format lets the
@@ -337,7 +393,16 @@ namespace
                 continue;
 
             if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file)); mapped != nullptr)
-                return mapped->mapEntireFile() ? juce::jlimit ((juce::int64) 0, claimed, mapped->getMappedSection().getEnd()) : 0;
+            {
+                if (! mapped->mapEntireFile())
+                    return 0;
+
+                // A damaged header can place the audio before the file's start.
+                if (mapped->getMappedSection().getStart() != 0)
+                    throw Failure { badInput, file.getFullPathName() + " is damaged: its header places the audio outside the file" };
+
+                return juce::jlimit ((juce::int64) 0, claimed, mapped->getMappedSection().getEnd());
+            }
         }
 
         return claimed;
@@ -355,6 +420,9 @@ namespace
         if (! options.input.existsAsFile())
             throw Failure { badInput, "no such file: " + options.input.getFullPathName() };
 
+        if (const auto declared = checkChunks (options.input); declared.has_value() && (*declared < 1 || *declared > 2))
+            throw Failure { badInput, options.input.getFullPathName() + " declares " + juce::String (*declared) + " channels; KV-3T processes mono and stereo" };
+
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
 
@@ -368,6 +436,9 @@ namespace
 
         if (channels < 1 || channels > 2)
             throw Failure { badInput, options.input.getFullPathName() + " has " + juce::String (channels) + " channels; KV-3T processes mono and stereo" };
+
+        if (const auto bits = (int) reader->bitsPerSample; bits % 8 != 0 || bits < 8 || bits > 64)
+            throw Failure { badInput, options.input.getFullPathName() + " has " + juce::String (bits) + "-bit samples; KV-3T reads 8, 16, 24 and 32-bit samples and 32 and 64-bit floating point" };
 
         if (! (rate >= 1000.0 && rate <= 768000.0))
             throw Failure { badInput, options.input.getFullPathName() + " has a sample rate of " + juce::String (rate) + " Hz; KV-3T processes 1 kHz to 768 kHz" };

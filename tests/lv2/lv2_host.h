@@ -185,9 +185,10 @@ namespace kv3tLv2
         float latency = -1.0f, freeWheeling = 0.0f, enabled = 1.0f;
     };
 
-    struct Lv2Host : public ::testing::Test
+    /** A lilv world holding the bundle under test, and the plug-in in it. */
+    struct Lv2World
     {
-        void SetUp() override
+        Lv2World()
         {
             world = lilv_world_new();
 
@@ -207,16 +208,28 @@ namespace kv3tLv2
             auto* uri = lilv_new_uri (world, pluginUri);
             plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
             lilv_node_free (uri);
-            ASSERT_NE (plugin, nullptr);
 
             // The plug-in's description and its parameters' declarations, as a host reads them.
-            lilv_world_load_resource (world, lilv_plugin_get_uri (plugin));
+            if (plugin != nullptr)
+                lilv_world_load_resource (world, lilv_plugin_get_uri (plugin));
         }
 
-        void TearDown() override { lilv_world_free (world); }
+        ~Lv2World() { lilv_world_free (world); }
 
         LilvWorld* world = nullptr;
         const LilvPlugin* plugin = nullptr;
+
+        Lv2World (const Lv2World&) = delete;
+        Lv2World& operator= (const Lv2World&) = delete;
+    };
+
+    struct Lv2Host : public ::testing::Test
+    {
+        void SetUp() override { ASSERT_NE (plugin, nullptr); }
+
+        Lv2World loaded;
+        LilvWorld* world = loaded.world;
+        const LilvPlugin* plugin = loaded.plugin;
         UridMap urids;
     };
 }

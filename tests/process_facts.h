@@ -1,0 +1,40 @@
+#pragma once
+
+// What the operating system says about the test process itself: its threads, the shared
+// objects mapped into it and its resident memory.
+
+#include <juce_core/juce_core.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+namespace testing_kv3t
+{
+    inline int threadCount()
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    /** Whether a shared object whose path ends with the name is mapped into the process. */
+    inline bool isMapped (const std::string& fileName)
+    {
+        std::ifstream maps ("/proc/self/maps");
+        std::string line;
+
+        while (std::getline (maps, line))
+            if (line.size() > fileName.size() && line.compare (line.size() - fileName.size() - 1, std::string::npos, "/" + fileName) == 0)
+                return true;
+
+        return false;
+    }
+
+    inline juce::int64 residentBytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        juce::int64 pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return resident * (juce::int64) sysconf (_SC_PAGESIZE);
+    }
+}
