@@ -250,3 +250,122 @@ TEST (Concurrency, PreparedAgainBetweenRuns)
     automating = false;
     automation.join();
 }
+
+namespace
+{
+    // Fewer under ThreadSanitizer, which makes every instance many times slower.
+   #if defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+     #define KV3T_UNDER_THREAD_SANITIZER 1
+    #endif
+   #endif
+   #if KV3T_UNDER_THREAD_SANITIZER
+    constexpr int crowdInstances = 16, crowdEditors = 4;
+   #else
+    constexpr int crowdInstances = 64, crowdEditors = 8;
+   #endif
+    constexpr int crowdBlocks = 400, crowdBlockSize = 512;
+
+    /** One block of an instance's part in the session: its own programme, and automation of
+        every parameter as the host plays it back at the block's start. Returns the output. */
+    std::vector<float> playBlock (KV3TProcessor& processor, int instance, int block, juce::AudioBuffer<float>& buffer)
+    {
+        auto& parameters = processor.getParameters();
+        const auto phase = (float) (instance * 7 + block) / 40.0f;
+        parameters[0]->setValueNotifyingHost (0.5f + 0.3f * std::sin (phase));                 // gain
+        parameters[1]->setValueNotifyingHost (0.5f + 0.4f * std::sin (1.3f * phase));          // peak reduction
+        parameters[2]->setValueNotifyingHost ((block / 30 + instance) % 2 == 0 ? 0.0f : 1.0f); // mode
+        parameters[4]->setValueNotifyingHost (block % 70 < 60 ? 1.0f : 0.0f);                  // power
+
+        juce::Random random (instance * 1000 + block);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < crowdBlockSize; ++i)
+                buffer.setSample (ch, i, (0.2f + 0.6f * (float) (instance % 5) / 4.0f) * (random.nextFloat() * 2.0f - 1.0f));
+
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + crowdBlockSize };
+    }
+}
+
+// A crowded session: dozens of instances in one process, processed by two audio threads, with
+// editors open and their meters running and state saved from the message thread meanwhile.
+// Every instance must put out exactly what a lone instance does with the same input and the
+// same automation: nothing shared between instances may leak from one into another.
+TEST (Concurrency, CrowdedSessionMatchesLoneInstances)
+{
+    std::vector<std::unique_ptr<KV3TProcessor>> processors;
+
+    for (int i = 0; i < crowdInstances; ++i)
+    {
+        processors.push_back (std::make_unique<KV3TProcessor>());
+        prepare (*processors.back(), 48000.0, crowdBlockSize);
+    }
+
+    std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+
+    for (int i = 0; i < crowdEditors; ++i)
+        editors.emplace_back (processors[(size_t) i]->createEditorIfNeeded());
+
+    // Each audio thread plays its half of the instances, block by block, as a host's workers do.
+    std::vector<std::vector<float>> outputs ((size_t) crowdInstances);
+    std::atomic<int> threadsRunning { 2 };
+    std::vector<std::thread> audioThreads;
+
+    for (int t = 0; t < 2; ++t)
+    {
+        audioThreads.emplace_back ([&, t] {
+            juce::AudioBuffer<float> buffer (2, crowdBlockSize);
+
+            for (int block = 0; block < crowdBlocks; ++block)
+                for (int i = t; i < crowdInstances; i += 2)
+                {
+                    const auto out = playBlock (*processors[(size_t) i], i, block, buffer);
+                    outputs[(size_t) i].insert (outputs[(size_t) i].end(), out.begin(), out.end());
+                }
+
+            --threadsRunning;
+        });
+    }
+
+    // The message thread: the editors' meters run, and the host saves every instance's state.
+    juce::Random random (23);
+    int saves = 0;
+
+    while (threadsRunning > 0)
+    {
+        runMessageLoopFor (std::chrono::milliseconds (5));
+        juce::MemoryBlock blob;
+        processors[(size_t) random.nextInt (crowdInstances)]->getStateInformation (blob);
+        saves += blob.isEmpty() ? 0 : 1;
+    }
+
+    for (auto& thread : audioThreads)
+        thread.join();
+
+    for (int i = 0; i < crowdEditors; ++i)
+    {
+        processors[(size_t) i]->editorBeingDeleted (editors[(size_t) i].get());
+        editors[(size_t) i].reset();
+    }
+
+    EXPECT_GT (saves, 0);
+
+    for (int i = 0; i < crowdInstances; ++i)
+    {
+        SCOPED_TRACE ("instance " + std::to_string (i));
+        KV3TProcessor lone;
+        prepare (lone, 48000.0, crowdBlockSize);
+        juce::AudioBuffer<float> buffer (2, crowdBlockSize);
+        std::vector<float> expected;
+
+        for (int block = 0; block < crowdBlocks; ++block)
+        {
+            const auto out = playBlock (lone, i, block, buffer);
+            expected.insert (expected.end(), out.begin(), out.end());
+        }
+
+        ASSERT_EQ (outputs[(size_t) i], expected);
+    }
+}
