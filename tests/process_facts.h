@@ -30,6 +30,19 @@ namespace testing_kv3t
         return false;
     }
 
+    /** Under AddressSanitizer the process keeps freed memory in quarantine, and LeakSanitizer
+        finds leaks instead: the resident size says nothing about them. */
+   #if defined(__has_feature)
+    #if __has_feature(address_sanitizer)
+     #define KV3T_UNDER_ADDRESS_SANITIZER 1
+    #endif
+   #endif
+   #if KV3T_UNDER_ADDRESS_SANITIZER
+    inline constexpr bool residentSizeShowsLeaks = false;
+   #else
+    inline constexpr bool residentSizeShowsLeaks = true;
+   #endif
+
     inline juce::int64 residentBytes()
     {
         std::ifstream statm ("/proc/self/statm");

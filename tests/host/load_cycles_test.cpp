@@ -113,5 +113,7 @@ TEST (VST3LoadCycles, FiftyRoundsOfLoadingUsingAndUnloadingTheModule)
     // the process by far more than this over 45 rounds.
     const auto growth = testing_kv3t::residentBytes() - residentAfterWarmUp;
     std::printf ("resident memory: %.1f MB after round 5, %+.1f MB after round %d\n", (double) residentAfterWarmUp / 1.0e6, (double) growth / 1.0e6, rounds);
-    EXPECT_LT (growth, 24 * 1024 * 1024);
+
+    if constexpr (testing_kv3t::residentSizeShowsLeaks)
+        EXPECT_LT (growth, 24 * 1024 * 1024);
 }
