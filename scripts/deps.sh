@@ -12,7 +12,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev
     lv2-dev liblilv-dev lilv-utils
     # tests, and the sanitizer and fuzzing builds
-    libgtest-dev libbenchmark-dev xvfb xauth libsuil-dev
+    libgtest-dev libbenchmark-dev xvfb xauth libsuil-dev jalv jackd2
     # packages, and checking them
     dpkg-dev file lintian man-db desktop-file-utils
     clang libclang-rt-dev

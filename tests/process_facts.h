@@ -1,7 +1,7 @@
 #pragma once
 
 // What the operating system says about the test process itself: its threads, the shared
-// objects mapped into it and its resident memory.
+// objects mapped into it and its resident memory; and how it was built.
 
 #include <juce_core/juce_core.h>
 
@@ -30,17 +30,19 @@ namespace testing_kv3t
         return false;
     }
 
-    /** Under AddressSanitizer the process keeps freed memory in quarantine, and LeakSanitizer
-        finds leaks instead: the resident size says nothing about them. */
+    /** Whether this is the AddressSanitizer build. Its process keeps freed memory in
+        quarantine, so that the resident size says nothing of leaks (LeakSanitizer finds them
+        instead), and its plug-ins take the sanitizer's runtime from the host, so that only
+        the project's own hosts can load them. */
    #if defined(__has_feature)
     #if __has_feature(address_sanitizer)
      #define KV3T_UNDER_ADDRESS_SANITIZER 1
     #endif
    #endif
    #if KV3T_UNDER_ADDRESS_SANITIZER
-    inline constexpr bool residentSizeShowsLeaks = false;
+    inline constexpr bool builtWithAddressSanitizer = true;
    #else
-    inline constexpr bool residentSizeShowsLeaks = true;
+    inline constexpr bool builtWithAddressSanitizer = false;
    #endif
 
     inline juce::int64 residentBytes()

@@ -114,6 +114,8 @@ TEST (VST3LoadCycles, FiftyRoundsOfLoadingUsingAndUnloadingTheModule)
     const auto growth = testing_kv3t::residentBytes() - residentAfterWarmUp;
     std::printf ("resident memory: %.1f MB after round 5, %+.1f MB after round %d\n", (double) residentAfterWarmUp / 1.0e6, (double) growth / 1.0e6, rounds);
 
-    if constexpr (testing_kv3t::residentSizeShowsLeaks)
+    if constexpr (! testing_kv3t::builtWithAddressSanitizer)
+    {
         EXPECT_LT (growth, 24 * 1024 * 1024);
+    }
 }
