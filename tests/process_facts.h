@@ -1,17 +1,23 @@
 #pragma once
 
 // What the operating system says about the test process itself: its threads, the shared
-// objects mapped into it and its resident memory; and how it was built.
+// objects mapped into it and its resident memory; how it was built, and which plug-in it
+// was asked to test.
 
 #include <juce_core/juce_core.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 namespace testing_kv3t
 {
+    /** With KV3T_TEST_INSTALLED set, the host tests use the plug-in that a package or the
+        archive installed, found where hosts look for it; otherwise the one built here. */
+    inline bool testsInstalledPlugin() { return std::getenv ("KV3T_TEST_INSTALLED") != nullptr; }
+
     inline int threadCount()
     {
         return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);

@@ -1,23 +1,20 @@
 #pragma once
 
+#include "../process_facts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace kv3tHost
 {
-    /** With KV3T_TEST_INSTALLED set, the tests use the plug-in that a package or the archive
-        installed, found where hosts look for it; otherwise the one built here. */
-    inline bool testsInstalledPlugin() { return std::getenv ("KV3T_TEST_INSTALLED") != nullptr; }
-
     /** The KV-3T.vst3 bundle under test and the shared object inside it. An installed bundle
         is found as a host's scan finds it, in the standard folders; empty if there is none. */
     inline std::string bundlePath()
     {
-        if (! testsInstalledPlugin())
+        if (! testing_kv3t::testsInstalledPlugin())
             return KV3T_VST3_BUNDLE;
 
         static const auto found = []

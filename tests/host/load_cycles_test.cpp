@@ -7,7 +7,7 @@
 // no thread or memory left behind.
 
 #include "../display.h"
-#include "../process_facts.h"
+#include "../load_cycles.h"
 #include "host_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +19,11 @@ namespace
 {
     constexpr int rounds = 50;
 
-    struct Round
-    {
-        std::vector<float> output;
-        juce::Image picture;
-        bool wasMapped = false;
-    };
-
-    Round runRound()
+    testing_kv3t::LoadRound runRound()
     {
         juce::ScopedJuceInitialiser_GUI framework;
         testing_kv3t::behaveAsAHostOnTheDisplay();
-        Round round;
+        testing_kv3t::LoadRound round;
 
         std::array<std::unique_ptr<juce::AudioPluginInstance>, 2> instances;
 
@@ -81,41 +74,5 @@ namespace
 
 TEST (VST3LoadCycles, FiftyRoundsOfLoadingUsingAndUnloadingTheModule)
 {
-    const auto threadsBefore = testing_kv3t::threadCount();
-    Round first;
-    juce::int64 residentAfterWarmUp = 0;
-
-    for (int i = 1; i <= rounds; ++i)
-    {
-        SCOPED_TRACE ("round " + std::to_string (i));
-        auto round = runRound();
-        ASSERT_EQ (round.output.size(), 1024u);
-        ASSERT_TRUE (round.picture.isValid());
-
-        EXPECT_TRUE (round.wasMapped);
-        EXPECT_FALSE (testing_kv3t::isMapped ("KV-3T.so"));
-        EXPECT_LE (testing_kv3t::threadCount(), threadsBefore);
-
-        if (i == 1)
-        {
-            first = std::move (round);
-            continue;
-        }
-
-        ASSERT_EQ (round.output, first.output);
-        ASSERT_EQ (testing_kv3t::countDifferentPixels (round.picture, first.picture), 0);
-
-        if (i == 5)
-            residentAfterWarmUp = testing_kv3t::residentBytes();
-    }
-
-    // A round that kept the module's images (7 MB of faceplate) or its instances would grow
-    // the process by far more than this over 45 rounds.
-    const auto growth = testing_kv3t::residentBytes() - residentAfterWarmUp;
-    std::printf ("resident memory: %.1f MB after round 5, %+.1f MB after round %d\n", (double) residentAfterWarmUp / 1.0e6, (double) growth / 1.0e6, rounds);
-
-    if constexpr (! testing_kv3t::builtWithAddressSanitizer)
-    {
-        EXPECT_LT (growth, 24 * 1024 * 1024);
-    }
+    testing_kv3t::checkLoadCycles (rounds, runRound, "KV-3T.so", 1024u);
 }

@@ -9,7 +9,7 @@
 // the standard folders finds, never the one in the build tree.
 TEST (VST3Host, FindsAnInstalledBundleWhereHostsLook)
 {
-    if (! kv3tHost::testsInstalledPlugin())
+    if (! testing_kv3t::testsInstalledPlugin())
         GTEST_SKIP() << "tests the plug-in built here; KV3T_TEST_INSTALLED tests the installed one";
 
     const juce::File bundle (kv3tHost::bundlePath());

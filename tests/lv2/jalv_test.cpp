@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ namespace
                 argv.push_back (argument.data());
 
             argv.push_back (nullptr);
+
+            // Otherwise the child would write out the test's own unflushed output again.
+            std::fflush (nullptr);
             pid = fork();
 
             if (pid == 0)
@@ -126,7 +130,7 @@ TEST (Jalv, ShowsTheUiWithAControlSetThroughJalvAndQuitsCleanly)
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
     // The bundle built here, unless the tests are of the installed one, which jalv finds itself.
-    if (std::getenv ("KV3T_TEST_INSTALLED") == nullptr)
+    if (! testing_kv3t::testsInstalledPlugin())
         setenv ("LV2_PATH", KV3T_LV2_BUNDLE "/..", 1);
 
     Program jack ({ "jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512" }, folder.getFile().getChildFile ("jackd.log"));

@@ -4,6 +4,8 @@
 // finds the bundle by its URI, instantiates it, and sets parameters with patch:Set messages as
 // the bundle declares them.
 
+#include "../process_facts.h"
+
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -13,7 +15,6 @@
 #include <lv2/urid/urid.h>
 
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -194,7 +195,7 @@ namespace kv3tLv2
 
             // With KV3T_TEST_INSTALLED set, the plug-in that a package or the archive
             // installed, found as hosts find it: on LV2_PATH or in the standard folders.
-            if (std::getenv ("KV3T_TEST_INSTALLED") != nullptr)
+            if (testing_kv3t::testsInstalledPlugin())
             {
                 lilv_world_load_all (world);
             }

@@ -68,7 +68,7 @@ namespace
 // hosts look, never the one in the build tree.
 TEST_F (Lv2Host, FindsAnInstalledBundleWhereHostsLook)
 {
-    if (std::getenv ("KV3T_TEST_INSTALLED") == nullptr)
+    if (! testing_kv3t::testsInstalledPlugin())
         GTEST_SKIP() << "tests the plug-in built here; KV3T_TEST_INSTALLED tests the installed one";
 
     auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_bundle_uri (plugin)), nullptr);

@@ -5,7 +5,7 @@
 // Every round must give the same audio and the same picture as the first, with the shared
 // object really gone in between, and no thread or memory left behind.
 
-#include "../process_facts.h"
+#include "../load_cycles.h"
 #include "lv2_ui_host.h"
 
 #include <string>
@@ -16,16 +16,9 @@ namespace
 {
     constexpr int rounds = 50;
 
-    struct Round
+    testing_kv3t::LoadRound runRound()
     {
-        std::vector<float> output;
-        juce::Image picture;
-        bool wasMapped = false;
-    };
-
-    Round runRound()
-    {
-        Round round;
+        testing_kv3t::LoadRound round;
         Lv2World loaded;
         UridMap urids;
 
@@ -79,41 +72,5 @@ TEST (Lv2LoadCycles, FiftyRoundsOfLoadingUsingAndUnloadingTheBundle)
 {
     testing_kv3t::behaveAsAHostOnTheDisplay();
 
-    const auto threadsBefore = testing_kv3t::threadCount();
-    Round first;
-    juce::int64 residentAfterWarmUp = 0;
-
-    for (int i = 1; i <= rounds; ++i)
-    {
-        SCOPED_TRACE ("round " + std::to_string (i));
-        auto round = runRound();
-        ASSERT_EQ (round.output.size(), 2u * blockSize);
-        ASSERT_TRUE (round.picture.isValid());
-
-        EXPECT_TRUE (round.wasMapped);
-        EXPECT_FALSE (testing_kv3t::isMapped ("libKV-3T.so"));
-        EXPECT_LE (testing_kv3t::threadCount(), threadsBefore);
-
-        if (i == 1)
-        {
-            first = std::move (round);
-            continue;
-        }
-
-        ASSERT_EQ (round.output, first.output);
-        ASSERT_EQ (testing_kv3t::countDifferentPixels (round.picture, first.picture), 0);
-
-        if (i == 5)
-            residentAfterWarmUp = testing_kv3t::residentBytes();
-    }
-
-    // A round that kept the plug-in's images (7 MB of faceplate) or its instances would grow
-    // the process by far more than this over 45 rounds.
-    const auto growth = testing_kv3t::residentBytes() - residentAfterWarmUp;
-    std::printf ("resident memory: %.1f MB after round 5, %+.1f MB after round %d\n", (double) residentAfterWarmUp / 1.0e6, (double) growth / 1.0e6, rounds);
-
-    if constexpr (! testing_kv3t::builtWithAddressSanitizer)
-    {
-        EXPECT_LT (growth, 24 * 1024 * 1024);
-    }
+    testing_kv3t::checkLoadCycles (rounds, runRound, "libKV-3T.so", 2u * blockSize);
 }
