@@ -16,6 +16,8 @@ packages=(
     # packages, and checking them
     dpkg-dev file lintian man-db desktop-file-utils
     clang libclang-rt-dev
+    # the Windows build (GoogleTest from source), and Wine to test it
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
 )
 
 missing=()

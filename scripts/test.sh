@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds KV-3T and runs the whole test suite through CTest: first the normal Release build;
 # then its packages are made, installed on this machine, tested and removed again (this
-# needs root or sudo); then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# needs root or sudo); then the Windows build, whose tests run under Wine; then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer,
 # which also runs the state fuzzer for a minute, and last the concurrency tests built with
 # ThreadSanitizer. "--quick" runs the first part only. The editor's tests open windows, so the suite runs on a
 # virtual display, large enough for three editors at twice their size one above the other,
@@ -21,6 +21,9 @@ fi
 
 scripts/package.sh
 scripts/package-test.sh
+
+scripts/build-windows.sh
+"${display[@]}" ctest --test-dir build-windows --output-on-failure --timeout 600 --parallel "$(nproc)"
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV3T_SANITIZE=address,undefined -DKV3T_BUILD_FUZZERS=ON -DKV3T_BUILD_BENCHMARKS=OFF

@@ -11,7 +11,7 @@ namespace testing_kv3t
         juce::ignoreUnused (installed);
     }
 
-    juce::Image captureWindow (unsigned long window)
+    juce::Image captureWindow (juce::pointer_sized_uint window)
     {
         auto* display = XOpenDisplay (nullptr);
 
@@ -42,27 +42,6 @@ namespace testing_kv3t
 
         XCloseDisplay (display);
         return image;
-    }
-
-    juce::Image captureWhenSteady (unsigned long window, const std::function<void (int)>& run, int minimumMilliseconds)
-    {
-        constexpr int interval = 250, timeLimit = 30000;
-
-        run (minimumMilliseconds);
-        auto previous = captureWindow (window);
-
-        for (int waited = 0; waited < timeLimit; waited += interval)
-        {
-            run (interval);
-            auto current = captureWindow (window);
-
-            if (current.isValid() && previous.isValid() && countDifferentPixels (current, previous) == 0)
-                return current;
-
-            previous = current;
-        }
-
-        return previous;
     }
 
     HostWindow::HostWindow (juce::Point<int> topLeft)

@@ -14,15 +14,10 @@ namespace testing_kv3t
         has no window manager, like the virtual display the tests run on. */
     void behaveAsAHostOnTheDisplay();
 
-    /** The pixels of an X window, opaque RGB; an invalid image when it cannot be read (the
-        window is not mapped, or lies partly off the screen). */
-    juce::Image captureWindow (unsigned long window);
-
-    /** A window's pixels once its picture has stopped changing: after running for at least
-        the given time, and then until two readings a few frames apart are the same, within a
-        time limit. A slow instrumented build may paint its first frames late, and moving
-        parts such as a needle then settle later. */
-    juce::Image captureWhenSteady (unsigned long window, const std::function<void (int milliseconds)>& run, int minimumMilliseconds);
+    /** The pixels of a window (an X window, or on Windows an HWND) as the screen shows them,
+        opaque RGB; an invalid image when it cannot be read (the window is not shown, or lies
+        partly off the screen). */
+    juce::Image captureWindow (juce::pointer_sized_uint window);
 
     /** How many pixels differ in colour by more than a tolerance (in levels of 255) between
         two images of the same size, compared as opaque RGB; -1 when the sizes differ. */
@@ -46,6 +41,31 @@ namespace testing_kv3t
                     ++count;
 
         return count;
+    }
+
+    /** A window's pixels once its picture has stopped changing: after running for at least
+        the given time, and then until two readings a few frames apart are the same, within a
+        time limit. A slow instrumented build may paint its first frames late, and moving
+        parts such as a needle then settle later. */
+    inline juce::Image captureWhenSteady (juce::pointer_sized_uint window, const std::function<void (int milliseconds)>& run, int minimumMilliseconds)
+    {
+        constexpr int interval = 250, timeLimit = 30000;
+
+        run (minimumMilliseconds);
+        auto previous = captureWindow (window);
+
+        for (int waited = 0; waited < timeLimit; waited += interval)
+        {
+            run (interval);
+            auto current = captureWindow (window);
+
+            if (current.isValid() && previous.isValid() && countDifferentPixels (current, previous) == 0)
+                return current;
+
+            previous = current;
+        }
+
+        return previous;
     }
 
     /** A plain top-level window of the host's own, in which a plug-in embeds its window, as

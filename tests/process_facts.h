@@ -6,7 +6,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <unistd.h>
+#if JUCE_LINUX
+ #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +20,7 @@ namespace testing_kv3t
         archive installed, found where hosts look for it; otherwise the one built here. */
     inline bool testsInstalledPlugin() { return std::getenv ("KV3T_TEST_INSTALLED") != nullptr; }
 
+   #if JUCE_LINUX
     inline int threadCount()
     {
         return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
@@ -36,6 +39,15 @@ namespace testing_kv3t
         return false;
     }
 
+    inline juce::int64 residentBytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        juce::int64 pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return resident * (juce::int64) sysconf (_SC_PAGESIZE);
+    }
+   #endif
+
     /** Whether this is the AddressSanitizer build. Its process keeps freed memory in
         quarantine, so that the resident size says nothing of leaks (LeakSanitizer finds them
         instead), and its plug-ins take the sanitizer's runtime from the host, so that only
@@ -50,12 +62,4 @@ namespace testing_kv3t
    #else
     inline constexpr bool builtWithAddressSanitizer = false;
    #endif
-
-    inline juce::int64 residentBytes()
-    {
-        std::ifstream statm ("/proc/self/statm");
-        juce::int64 pages = 0, resident = 0;
-        statm >> pages >> resident;
-        return resident * (juce::int64) sysconf (_SC_PAGESIZE);
-    }
 }

@@ -193,6 +193,16 @@ juce::PopupMenu KV3TEditor::createZoomMenu()
 }
 
 //==============================================================================
+bool KV3TEditor::runsUnderWine()
+{
+   #if JUCE_WINDOWS
+    juce::DynamicLibrary ntdll ("ntdll.dll");
+    return ntdll.getFunction ("wine_get_version") != nullptr;
+   #else
+    return false;
+   #endif
+}
+
 void KV3TEditor::timerCallback()
 {
     auto& apvts = processorRef.apvts;
@@ -210,6 +220,13 @@ void KV3TEditor::timerCallback()
 
     panel.repaint (kFaceRect.toNearestInt());
     panel.repaint (VuMeter::lampArea);
+
+    // The framework's Windows windows repaint when the display's vertical blank is signalled
+    // through DXGI, which Wine does not implement: under Wine (running Windows hosts on Linux)
+    // the editor would never be drawn again after its first paint. There it repaints each tick.
+    if (repaintsOnTicks)
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
 }
 
 //==============================================================================

@@ -130,5 +130,8 @@ private:
     juce::Rectangle<int> focusRingArea;
     int ticksSinceReading = 0;
 
+    static bool runsUnderWine();
+    const bool repaintsOnTicks = runsUnderWine();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KV3TEditor)
 };

@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <array>
 #include <cstring>
 #include <string>
 
@@ -20,18 +17,24 @@ using namespace Steinberg;
 
 namespace
 {
+    /** The module loaded and entered as a scanner does: ModuleEntry and ModuleExit on Linux,
+        InitDll and ExitDll on Windows. */
     struct LoadedModule
     {
         explicit LoadedModule (const std::string& path)
-            : handle (dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL))
         {
-            if (handle == nullptr)
+            if (! library.open (path))
                 return;
 
-            if (auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")))
-                entered = entry (handle);
+           #if JUCE_WINDOWS
+            if (auto* entry = reinterpret_cast<bool (*)()> (library.getFunction ("InitDll")))
+                entered = entry();
+           #else
+            if (auto* entry = reinterpret_cast<bool (*) (void*)> (library.getFunction ("ModuleEntry")))
+                entered = entry (library.getNativeHandle());
+           #endif
 
-            if (auto* get = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory")))
+            if (auto* get = reinterpret_cast<IPluginFactory* (*) ()> (library.getFunction ("GetPluginFactory")))
                 factory = get();
         }
 
@@ -40,17 +43,20 @@ namespace
             if (factory != nullptr)
                 factory->release();
 
-            if (handle != nullptr)
-            {
-                if (entered)
-                    if (auto* exitModule = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
-                        exitModule();
-
-                dlclose (handle);
-            }
+            if (entered)
+                if (auto* exitModule = reinterpret_cast<bool (*)()> (library.getFunction (exitFunction)))
+                    exitModule();
         }
 
-        void* handle = nullptr;
+        bool isOpen() const { return library.getNativeHandle() != nullptr; }
+
+       #if JUCE_WINDOWS
+        static constexpr const char* exitFunction = "ExitDll";
+       #else
+        static constexpr const char* exitFunction = "ModuleExit";
+       #endif
+
+        juce::DynamicLibrary library;
         bool entered = false;
         IPluginFactory* factory = nullptr;
     };
@@ -59,20 +65,12 @@ namespace
     {
         return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))).toStdString();
     }
-
-    std::array<unsigned char, 16> classId (const unsigned char (&prefix)[8])
-    {
-        std::array<unsigned char, 16> id {};
-        std::memcpy (id.data(), prefix, 8);
-        std::memcpy (id.data() + 8, "QmrkKv3t", 8);
-        return id;
-    }
 }
 
 TEST (VST3Factory, ReportsTheIdentity)
 {
     LoadedModule module (kv3tHost::binaryPath());
-    ASSERT_NE (module.handle, nullptr) << dlerror();
+    ASSERT_TRUE (module.isOpen()) << kv3tHost::binaryPath();
     ASSERT_TRUE (module.entered);
     ASSERT_NE (module.factory, nullptr);
 
@@ -90,17 +88,18 @@ TEST (VST3Factory, ReportsTheIdentity)
     ASSERT_EQ (module.factory->queryInterface (IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)), kResultOk);
     ASSERT_EQ (module.factory->queryInterface (IPluginFactory3_iid, reinterpret_cast<void**> (&factory3)), kResultOk);
 
-    const unsigned char componentPrefix[8] = { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB };
-    const unsigned char controllerPrefix[8] = { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD };
-
+    // The identifiers 0xABCDEF01 0x9182FAEB (component) and 0xABCDEF01 0x1234ABCD (controller),
+    // followed by the manufacturer and plug-in codes, "Qmrk" and "Kv3t". On Windows the SDK
+    // lays them out in memory as COM does (its first eight bytes in three little-endian
+    // fields), so the bytes are the platform's, as the SDK's own macro makes them.
     struct Expected
     {
         const char* category;
-        std::array<unsigned char, 16> id;
+        TUID id;
     };
 
-    const Expected classes[] = { { "Audio Module Class", classId (componentPrefix) },
-                                 { "Component Controller Class", classId (controllerPrefix) } };
+    const Expected classes[] = { { "Audio Module Class", INLINE_UID (0xABCDEF01, 0x9182FAEB, 0x516D726B, 0x4B763374) },
+                                 { "Component Controller Class", INLINE_UID (0xABCDEF01, 0x1234ABCD, 0x516D726B, 0x4B763374) } };
 
     for (int i = 0; i < 2; ++i)
     {
@@ -108,7 +107,7 @@ TEST (VST3Factory, ReportsTheIdentity)
 
         PClassInfo2 info {};
         ASSERT_EQ (factory2->getClassInfo2 (i, &info), kResultOk);
-        EXPECT_EQ (std::memcmp (info.cid, classes[i].id.data(), 16), 0);
+        EXPECT_EQ (std::memcmp (info.cid, classes[i].id, 16), 0);
         EXPECT_STREQ (info.category, classes[i].category);
         EXPECT_STREQ (info.name, "KV-3T");
         EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
@@ -121,7 +120,7 @@ TEST (VST3Factory, ReportsTheIdentity)
 
         PClassInfoW wide {};
         ASSERT_EQ (factory3->getClassInfoUnicode (i, &wide), kResultOk);
-        EXPECT_EQ (std::memcmp (wide.cid, classes[i].id.data(), 16), 0);
+        EXPECT_EQ (std::memcmp (wide.cid, classes[i].id, 16), 0);
         EXPECT_STREQ (wide.category, classes[i].category);
         EXPECT_EQ (toUtf8 (wide.name), "KV-3T");
         EXPECT_EQ (toUtf8 (wide.vendor), "Quillmark");

@@ -22,8 +22,14 @@ namespace kv3tHost
             juce::VST3PluginFormat format;
 
             for (const auto& path : format.searchPathsForPlugins (format.getDefaultLocationsToSearch(), true, false))
-                if (juce::File (path).getFileName() == "KV-3T.vst3")
-                    return path.toStdString();
+            {
+                // On Windows the search yields the module inside the bundle.
+                const juce::File found (path);
+
+                if (found.getFileName() == "KV-3T.vst3")
+                    return (found.existsAsFile() ? found.getParentDirectory().getParentDirectory().getParentDirectory() : found)
+                        .getFullPathName().toStdString();
+            }
 
             return std::string();
         }();
@@ -31,14 +37,23 @@ namespace kv3tHost
         return found;
     }
 
+   #if JUCE_WINDOWS
+    inline std::string binaryPath() { return bundlePath() + "/Contents/x86_64-win/KV-3T.vst3"; }
+
+    /** What a host hands to the framework's VST3 hosting: on Windows the module inside the
+        bundle, as that hosting finds no plug-in in the bundle folder itself. */
+    inline std::string hostedPath() { return binaryPath(); }
+   #else
     inline std::string binaryPath() { return bundlePath() + "/Contents/x86_64-linux/KV-3T.so"; }
+    inline std::string hostedPath() { return bundlePath(); }
+   #endif
 
     /** Loads the bundle through the framework's VST3 hosting, as a host does. */
     inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000.0, int blockSize = 512)
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundlePath());
+        format.findAllTypesForFile (types, hostedPath());
 
         if (types.isEmpty())
             return nullptr;

@@ -23,7 +23,7 @@ TEST (VST3Host, DescribesThePlugin)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, kv3tHost::bundlePath());
+    format.findAllTypesForFile (types, kv3tHost::hostedPath());
 
     ASSERT_EQ (types.size(), 1);
     const auto& description = *types[0];
