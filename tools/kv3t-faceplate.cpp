@@ -3,59 +3,102 @@
 // can be decoded at the same time. The build compiles that into the plug-in, so that an
 // editor opening for the first time need not draw the faceplate; the drawing code is the
 // plug-in's own, so the picture is the same.
+//
+// With --outlines it writes the panel's typefaces as this machine's FreeType reads them
+// instead, as glyph outlines, which the Windows build embeds (see PanelTypefaces).
+//
+//   kv3t-faceplate [--outlines] OUTPUT.cpp
 
 #include "editor/Faceplate.h"
+#include "editor/PanelTypefaces.h"
 
 #include <iostream>
+#include <utility>
 
 namespace
 {
-    /** The definition of a byte array holding an image as PNG, and of its size. */
-    bool writeArray (juce::OutputStream& source, const char* name, const juce::Image& image)
+    /** The definition of a byte array and of its size. */
+    void writeArray (juce::OutputStream& source, const juce::String& name, const void* data, size_t size)
     {
-        juce::MemoryOutputStream png;
-
-        if (! juce::PNGImageFormat().writeImageToStream (image, png))
-            return false;
-
         source << "    extern const unsigned char " << name << "[] = {";
-        const auto* bytes = static_cast<const unsigned char*> (png.getData());
+        const auto* bytes = static_cast<const unsigned char*> (data);
 
-        for (size_t i = 0; i < png.getDataSize(); ++i)
+        for (size_t i = 0; i < size; ++i)
             source << (i % 32 == 0 ? "\n        " : "") << (int) bytes[i] << ",";
 
         source << "\n    };\n\n    extern const std::size_t " << name << "Size = sizeof (" << name << ");\n";
+    }
+
+    /** The faceplate's source: the image as PNG, in two halves. */
+    bool writeFaceplateSource (juce::OutputStream& source)
+    {
+        // Opaque, so kept as RGB.
+        const auto image = Faceplate::render().convertedToFormat (juce::Image::RGB);
+        const auto upperHeight = image.getHeight() / 2;
+
+        source << "// Written by kv3t-faceplate at build time: the faceplate at twice the editor's size.\n\n"
+                  "#include <cstddef>\n\n"
+                  "namespace Faceplate::Embedded\n{\n";
+
+        for (const auto& [name, half] : { std::pair { "upperHalf", image.getBounds().withHeight (upperHeight) },
+                                          std::pair { "lowerHalf", image.getBounds().withTrimmedTop (upperHeight) } })
+        {
+            juce::MemoryOutputStream png;
+
+            if (! juce::PNGImageFormat().writeImageToStream (image.getClippedImage (half), png))
+                return false;
+
+            writeArray (source, name, png.getData(), png.getDataSize());
+        }
+
+        source << "}\n";
+        return true;
+    }
+
+    /** The typefaces' source: one outline stream per face, and tables of them. */
+    bool writeOutlineSource (juce::OutputStream& source)
+    {
+        const auto streams = PanelTypefaces::writeOutlines();
+
+        if (streams.empty())
+            return false;
+
+        source << "// Written by kv3t-faceplate at build time: the panel's typefaces as FreeType outlines.\n\n"
+                  "#include <cstddef>\n\n"
+                  "namespace PanelTypefaces::Outlines\n{\n";
+
+        juce::StringArray names;
+
+        for (const auto& stream : streams)
+        {
+            names.add ("face" + juce::String (names.size()));
+            writeArray (source, names[names.size() - 1], stream.getData(), stream.getSize());
+        }
+
+        source << "\n    extern const unsigned char* const faces[] = { " << names.joinIntoString (", ") << " };\n"
+               << "    extern const std::size_t sizes[] = { " << names.joinIntoString ("Size, ") << "Size };\n}\n";
         return true;
     }
 }
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const bool outlines = argc == 3 && juce::String (argv[1]) == "--outlines";
+
+    if (argc != 2 && ! outlines)
     {
-        std::cerr << "usage: kv3t-faceplate OUTPUT.cpp\n";
+        std::cerr << "usage: kv3t-faceplate [--outlines] OUTPUT.cpp\n";
         return 2;
     }
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-
-    // Opaque, so kept as RGB.
-    const auto image = Faceplate::render().convertedToFormat (juce::Image::RGB);
-    const auto upperHeight = image.getHeight() / 2;
-
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[argc - 1]));
     juce::MemoryOutputStream source;
-    source << "// Written by kv3t-faceplate at build time: the faceplate at twice the editor's size.\n\n"
-              "#include <cstddef>\n\n"
-              "namespace Faceplate::Embedded\n{\n";
 
-    if (! writeArray (source, "upperHalf", image.getClippedImage (image.getBounds().withHeight (upperHeight)))
-        || ! writeArray (source, "lowerHalf", image.getClippedImage (image.getBounds().withTrimmedTop (upperHeight))))
+    if (! (outlines ? writeOutlineSource (source) : writeFaceplateSource (source)))
     {
-        std::cerr << "kv3t-faceplate: cannot compress the image\n";
+        std::cerr << "kv3t-faceplate: cannot encode " << (outlines ? "the typefaces" : "the image") << "\n";
         return 1;
     }
-
-    source << "}\n";
 
     // Written beside the file and moved over it: a build that stops half-way leaves no
     // damaged source for the next one to compile.

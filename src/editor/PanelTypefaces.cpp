@@ -6,6 +6,14 @@
 
 namespace PanelTypefaces
 {
+   #if KV3T_EMBEDDED_OUTLINES
+    namespace Outlines
+    {
+        extern const unsigned char* const faces[];
+        extern const std::size_t sizes[];
+    }
+   #endif
+
     namespace
     {
         // resources/fonts/README.md says which faces stand in for which, and why. They are made
@@ -26,20 +34,37 @@ namespace PanelTypefaces
             { "Helvetica Neue", "Bold", KV3TFonts::TeXGyreHerosBold_otf, KV3TFonts::TeXGyreHerosBold_otfSize },
         };
 
-        juce::Typeface::Ptr embeddedTypeface (const juce::String& family, const juce::String& style)
+        /** The embedded faces in the order of embeddedFaces. The framework reads a face with
+            FreeType on Linux, where its glyphs are stored as outlines; Windows' font engine
+            places and scales the same faces a little differently, so a build for Windows
+            embeds the outlines that FreeType gave at build time (KV3T_EMBEDDED_OUTLINES), and
+            the lettering is the same on both. */
+        const std::vector<juce::Typeface::Ptr>& embeddedTypefaces()
         {
             static const auto typefaces = [] {
                 std::vector<juce::Typeface::Ptr> result;
 
-                for (const auto& face : embeddedFaces)
-                    result.push_back (juce::Typeface::createSystemTypefaceFor (face.data, (size_t) face.size));
+                for (size_t i = 0; i < std::size (embeddedFaces); ++i)
+                {
+                   #if KV3T_EMBEDDED_OUTLINES
+                    juce::MemoryInputStream outlines (Outlines::faces[i], Outlines::sizes[i], false);
+                    result.push_back (new juce::CustomTypeface (outlines));
+                   #else
+                    result.push_back (juce::Typeface::createSystemTypefaceFor (embeddedFaces[i].data, (size_t) embeddedFaces[i].size));
+                   #endif
+                }
 
                 return result;
             }();
 
+            return typefaces;
+        }
+
+        juce::Typeface::Ptr embeddedTypeface (const juce::String& family, const juce::String& style)
+        {
             for (size_t i = 0; i < std::size (embeddedFaces); ++i)
                 if (family == embeddedFaces[i].family && style == embeddedFaces[i].style)
-                    return typefaces[i];
+                    return embeddedTypefaces()[i];
 
             return nullptr;
         }
@@ -69,5 +94,49 @@ namespace PanelTypefaces
             glyph.createPath (outlines);
 
         g.fillPath (outlines, juce::AffineTransform (1.0f, -shear, x, 0.0f, 1.0f, y));
+    }
+
+    std::vector<juce::MemoryBlock> writeOutlines()
+    {
+        std::vector<juce::MemoryBlock> streams;
+
+        for (size_t i = 0; i < std::size (embeddedFaces); ++i)
+        {
+            auto& face = *embeddedTypefaces()[i];
+            juce::CustomTypeface outlines;
+            outlines.setCharacteristics (face.getName(), face.getStyle(), face.getAscent(), ' ');
+            outlines.addGlyphsFromOtherTypeface (face, ' ', '~' - ' ' + 1);
+            outlines.addGlyphsFromOtherTypeface (face, 0x2212, 1); // the minus sign of readings
+
+            // The framework copies the kerning of each pair whose second character it copied
+            // first; the pairs the other way round follow.
+            juce::String characters;
+
+            for (auto c = (juce::juce_wchar) ' '; c <= '~'; ++c)
+                characters += juce::String::charToString (c);
+
+            characters += juce::String::charToString (0x2212);
+
+            for (int first = 0; first < characters.length(); ++first)
+                for (int second = first + 1; second < characters.length(); ++second)
+                {
+                    juce::Array<int> glyphs;
+                    juce::Array<float> offsets, single;
+                    face.getGlyphPositions (juce::String::charToString (characters[first]) + juce::String::charToString (characters[second]), glyphs, offsets);
+                    face.getGlyphPositions (juce::String::charToString (characters[first]), glyphs, single);
+
+                    if (offsets.size() > 1 && single.size() > 1 && offsets[1] != single[1])
+                        outlines.addKerningPair (characters[first], characters[second], offsets[1] - single[1]);
+                }
+
+            juce::MemoryOutputStream stream;
+
+            if (! outlines.writeToStream (stream))
+                return {};
+
+            streams.push_back (stream.getMemoryBlock());
+        }
+
+        return streams;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 /** The panel's lettering. The design asks for "Futura" and "Helvetica Neue", which most
     systems lack and whose fallbacks would change the lettering's widths and weights; faces
     embedded in the plug-in stand in for them everywhere.
@@ -19,4 +21,9 @@ namespace PanelTypefaces
         shear pixels per pixel of height above the baseline, which starts at (x, y). Uses the
         fill g already has and leaves g as it was. */
     void drawShearedText (juce::Graphics& g, const juce::String& text, juce::Font font, float x, float y, float shear);
+
+    /** The embedded faces as this platform reads them, as glyph outlines (the framework's
+        CustomTypeface streams), in the order a build that embeds them (KV3T_EMBEDDED_OUTLINES)
+        reads them back; empty on failure. */
+    std::vector<juce::MemoryBlock> writeOutlines();
 }

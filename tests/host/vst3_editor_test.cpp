@@ -18,13 +18,7 @@ TEST (VST3HostEditor, DrawsForThePhysicalPixelsAtEachContentScale)
     const juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
 
-    // On Windows, the framework sizes and places a view at a fractional scale differently
-    // (412.5 rows at 1.25 become 414), so there the whole-number scales are compared.
-   #if JUCE_WINDOWS
-    for (const auto scale : { 1.0f, 2.0f })
-   #else
     for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f })
-   #endif
     {
         SCOPED_TRACE ("scale " + std::to_string (scale));
 
@@ -44,14 +38,20 @@ TEST (VST3HostEditor, DrawsForThePhysicalPixelsAtEachContentScale)
 
         // The view's size in physical pixels, which is the host window's on this display.
         EXPECT_EQ (window->getWidth(), (int) std::lround (1120.0f * scale));
+       #if JUCE_WINDOWS
+        // Where the height ends half-way through a pixel (412.5 rows at 1.25), the framework's
+        // Windows windowing gives the window one row more.
+        EXPECT_LE (std::abs ((float) window->getHeight() - 330.0f * scale), 1.5f);
+       #else
         EXPECT_EQ (window->getHeight(), (int) std::lround (330.0f * scale));
+       #endif
 
         // Compared where the panel covers whole pixels: at 1.25 it ends half-way down the last row.
         const juce::Rectangle<int> covered (window->getWidth(), (int) std::floor (330.0f * scale));
-        auto shown = testing_kv3t::captureWhenSteady ((juce::pointer_sized_uint) window->getWindowHandle(),
+        const auto shown = testing_kv3t::captureWhenSteady ((juce::pointer_sized_uint) window->getWindowHandle(),
                                                             [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); },
                                                             testing_kv3t::settleMilliseconds + 300);
-        auto expected = testing_kv3t::snapshotWithPowerOff (folder.getFile(), scale);
+        const auto expected = testing_kv3t::snapshotWithPowerOff (folder.getFile(), scale);
         ASSERT_TRUE (shown.isValid());
         ASSERT_TRUE (expected.isValid());
         // At 1x the design's twice-size faceplate is drawn reduced, and the right-most column
@@ -59,19 +59,6 @@ TEST (VST3HostEditor, DrawsForThePhysicalPixelsAtEachContentScale)
         // window's 24-bit pixels instead of the snapshot's 32-bit ones, it may round one level
         // apart. At every other scale the faceplate is drawn pixel for pixel, exactly.
         const auto tolerance = scale == 1.0f ? 1 : 0;
-       #if JUCE_WINDOWS
-        // On Windows the meter's lettering, which is drawn live on its face, comes from the
-        // system's font engine (GDI), whose metrics for the embedded faces differ from
-        // FreeType's: the letters may sit and scale a little differently. Everything else is
-        // the same as on Linux; on the face, at most 8 % of the pixels may differ (5.3 % at 1x).
-        const auto face = (juce::Rectangle<float> { 456.0f, 104.0f, 208.0f, 116.0f } * scale).getSmallestIntegerContainer();
-        const auto faceDifferences = testing_kv3t::countDifferentPixels (shown.getClippedImage (face), expected.getClippedImage (face), tolerance);
-        EXPECT_LE (faceDifferences, face.getWidth() * face.getHeight() * 8 / 100);
-        std::printf ("scale %g: %d of the meter face's %d pixels differ\n", (double) scale, faceDifferences, face.getWidth() * face.getHeight());
-
-        for (auto* image : { &shown, &expected })
-            juce::Graphics (*image).fillRect (face);
-       #endif
         EXPECT_EQ (testing_kv3t::countDifferentPixels (shown.getClippedImage (covered), expected.getClippedImage (covered), tolerance), 0);
 
         window = nullptr;
