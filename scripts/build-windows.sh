@@ -34,8 +34,12 @@ fetch_source() {
 if [ ! -f "$prefix/lib/libpng16.a" ] || [ ! -f "$prefix/lib/libjpeg.a" ]; then
     if ! apt-get source --print-uris -qq libpng1.6 >/dev/null 2>&1; then
         echo "Enabling Debian's source packages"
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-            | $sudo tee /etc/apt/sources.list.d/kv3t-debian-src.sources >/dev/null
+        if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+            sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+                | $sudo tee /etc/apt/sources.list.d/kv3t-debian-src.sources >/dev/null
+        else
+            sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee /etc/apt/sources.list.d/kv3t-debian-src.list >/dev/null
+        fi
         $sudo apt-get update -qq
     fi
 
