@@ -44,7 +44,7 @@ namespace testing_kv3t
 
             EXPECT_TRUE (round.wasMapped);
             EXPECT_FALSE (isMapped (moduleFileName));
-            EXPECT_LE (threadCount(), threadsBefore);
+            EXPECT_TRUE (threadCountFallsTo (threadsBefore)) << threadCount() << " threads, " << threadsBefore << " before the rounds";
 
             if (i == 1)
             {

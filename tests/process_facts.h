@@ -26,6 +26,22 @@ namespace testing_kv3t
         return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
     }
 
+    /** Whether the process is down to at most this many threads within two seconds. The
+        framework's threads are detached: stopping one returns as soon as its work is done,
+        and the thread itself leaves the process a moment later. */
+    inline bool threadCountFallsTo (int limit)
+    {
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            if (threadCount() <= limit)
+                return true;
+
+            juce::Thread::sleep (10);
+        }
+
+        return false;
+    }
+
     /** Whether a shared object whose path ends with the name is mapped into the process. */
     inline bool isMapped (const std::string& fileName)
     {
