@@ -4,8 +4,8 @@
 #
 # When the program fails, Wine itself is checked: if Wine cannot run a trivial program either
 # (the prefix or its server failing, not the program), Wine is restarted, the prefix made anew
-# if that is not enough, and the program run once more; if Wine still fails, that is reported as Wine's failure, with status 125. A failure
-# is never turned into a pass.
+# if that is not enough, and the program run once more; if Wine still fails, that is reported
+# as Wine's failure, with status 125. A failure is never turned into a pass.
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -100,34 +100,41 @@ namespace PanelTypefaces
     {
         std::vector<juce::MemoryBlock> streams;
 
+        // The characters the panel draws: printable ASCII and the minus sign of readings.
+        juce::Array<juce::juce_wchar> characters;
+
+        for (auto c = (juce::juce_wchar) ' '; c <= '~'; ++c)
+            characters.add (c);
+
+        characters.add (0x2212);
+
         for (size_t i = 0; i < std::size (embeddedFaces); ++i)
         {
             auto& face = *embeddedTypefaces()[i];
             juce::CustomTypeface outlines;
             outlines.setCharacteristics (face.getName(), face.getStyle(), face.getAscent(), ' ');
-            outlines.addGlyphsFromOtherTypeface (face, ' ', '~' - ' ' + 1);
-            outlines.addGlyphsFromOtherTypeface (face, 0x2212, 1); // the minus sign of readings
+
+            for (auto c : characters)
+                outlines.addGlyphsFromOtherTypeface (face, c, 1);
 
             // The framework copies the kerning of each pair whose second character it copied
             // first; the pairs the other way round follow.
-            juce::String characters;
+            for (int first = 0; first < characters.size(); ++first)
+            {
+                const auto firstCharacter = juce::String::charToString (characters[first]);
+                juce::Array<int> glyphs;
+                juce::Array<float> single;
+                face.getGlyphPositions (firstCharacter, glyphs, single);
 
-            for (auto c = (juce::juce_wchar) ' '; c <= '~'; ++c)
-                characters += juce::String::charToString (c);
-
-            characters += juce::String::charToString (0x2212);
-
-            for (int first = 0; first < characters.length(); ++first)
-                for (int second = first + 1; second < characters.length(); ++second)
+                for (int second = first + 1; second < characters.size(); ++second)
                 {
-                    juce::Array<int> glyphs;
-                    juce::Array<float> offsets, single;
-                    face.getGlyphPositions (juce::String::charToString (characters[first]) + juce::String::charToString (characters[second]), glyphs, offsets);
-                    face.getGlyphPositions (juce::String::charToString (characters[first]), glyphs, single);
+                    juce::Array<float> offsets;
+                    face.getGlyphPositions (firstCharacter + juce::String::charToString (characters[second]), glyphs, offsets);
 
                     if (offsets.size() > 1 && single.size() > 1 && offsets[1] != single[1])
                         outlines.addKerningPair (characters[first], characters[second], offsets[1] - single[1]);
                 }
+            }
 
             juce::MemoryOutputStream stream;
 
