@@ -386,7 +386,8 @@ TEST_F (Renderer, InterruptedRunLeavesNothingAndEndsByTheSignal)
 
 // Headers that would make the framework's readers misbehave are refused before those read
 // them: a metadata chunk that claims more than the file holds (the reader would allocate and
-// parse gigabytes), a channel count past what a channel layout can hold, samples of less than
+// parse gigabytes), a cue chunk that claims more cue points than it holds (the writer would
+// copy them all), a channel count past what a channel layout can hold, samples of less than
 // a byte, audio placed before the file's start.
 TEST_F (Renderer, RefusesDamagedHeadersBeforeTheFrameworkReadsThem)
 {
@@ -412,6 +413,12 @@ TEST_F (Renderer, RefusesDamagedHeadersBeforeTheFrameworkReadsThem)
     sampler.append ("smpl\x11\x11\x11\x11", 8);
     sampler.append (static_cast<const char*> (wav.getData()) + at (wav, "data"), wav.getSize() - (size_t) at (wav, "data"));
 
+    // A cue chunk with room for one cue point that claims 16 million of them.
+    juce::MemoryBlock cue (wav.getData(), (size_t) at (wav, "data"));
+    cue.append ("cue \x1c\0\0\0\0\0\0\x01", 12);
+    cue.setSize (cue.getSize() + 24, true);
+    cue.append (static_cast<const char*> (wav.getData()) + at (wav, "data"), wav.getSize() - (size_t) at (wav, "data"));
+
     struct Case
     {
         const char* name;
@@ -422,6 +429,7 @@ TEST_F (Renderer, RefusesDamagedHeadersBeforeTheFrameworkReadsThem)
 
     const Case cases[] = {
         { "metadata chunk longer than the file", "sampler.wav", sampler, "\"smpl\" chunk claims 286331153 bytes" },
+        { "cue points beyond their chunk", "cues.wav", cue, "\"cue \" chunk claims 16777216 cue points" },
         { "3073 channels", "many.wav", withBytes (wav, at (wav, "fmt ") + 10, { 0x01, 0x0c }), "declares 3073 channels" },
         { "1-bit samples", "one-bit.aiff", withBytes (aiff, at (aiff, "COMM") + 14, { 0x00, 0x01 }), "1-bit samples" },
         { "audio before the file's start", "before.aiff", withBytes (aiff, at (aiff, "SSND") + 8, { 0xff, 0xff, 0xff, 0x08 }), "places the audio outside the file" },

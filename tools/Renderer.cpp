@@ -325,7 +325,8 @@ namespace
     /** Checks a WAV or AIFF file's chunks before the framework's readers see it, and returns
         the most channels that any of its format chunks declares (nothing for files of other
         kinds). The readers allocate and parse each chunk at the length it declares, so a
-        metadata chunk that claims more than the file holds costs gigabytes and minutes; and
+        metadata chunk that claims more than the file holds costs gigabytes and minutes (and a
+        cue chunk that claims more cue points than it holds, when they are written out); and
         they build a channel layout from the channel count, which beyond 128 channels goes past
         what a channel type can hold. Only the audio chunk may claim more than the file holds:
         a cut-off recording keeps the audio that is there. */
@@ -369,6 +370,15 @@ namespace
             else if (! wav && is (id, "COMM"))
             {
                 channels = juce::jmax (channels.value_or (0), (int) in.readShortBigEndian());
+            }
+            else if (wav && is (id, "cue "))
+            {
+                // The writer copies as many cue points as the chunk claims, whatever it holds.
+                const auto cuePoints = (juce::int64) (juce::uint32) in.readInt();
+
+                if (4 + 24 * cuePoints > size)
+                    throw Failure { badInput, file.getFullPathName() + " is damaged: its \"cue \" chunk claims " + juce::String (cuePoints)
+                                                  + " cue points, more than it holds" };
             }
 
             in.setPosition (start + size + (size & 1));
