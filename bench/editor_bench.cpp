@@ -2,8 +2,9 @@
 // area as the 60 Hz timer asks for it, and one full paint, at display scales of 100, 150 and
 // 200 %.
 
+#include "editor/PanelStyle.h"
 #include "editor/PluginEditor.h"
-#include "editor_inspector.h"
+#include "helpers/editor_test_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,7 @@ namespace
 
     void openEditor (benchmark::State& state)
     {
-        juce::Image window (juce::Image::ARGB, 1120, 330, true);
+        juce::Image window (juce::Image::ARGB, PanelStyle::kEditorWidth, PanelStyle::kEditorHeight, true);
 
         for (auto _ : state)
         {
@@ -40,8 +41,8 @@ namespace
     {
         const auto scale = (float) state.range (0) / 100.0f;
         KV3TEditor editor (sharedProcessor());
-        KV3TEditorInspector view (editor);
-        juce::Image window (juce::Image::ARGB, juce::roundToInt (1120 * scale), juce::roundToInt (330 * scale), true);
+        KV3TEditorTestAccess view (editor);
+        juce::Image window (juce::Image::ARGB, juce::roundToInt ((float) PanelStyle::kEditorWidth * scale), juce::roundToInt ((float) PanelStyle::kEditorHeight * scale), true);
         view.setMeterState (0.5f, 0.0f, 1.0f);
         int frame = 0;
 
@@ -58,9 +59,9 @@ namespace
 BENCHMARK (openEditor)->Name ("openEditor/first")->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (openEditor)->Name ("openEditor/again")->Unit (benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE (repaint, meterArea, juce::Rectangle<int> (456, 104, 208, 116))->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (repaint, lamp, juce::Rectangle<int> (550, 252, 20, 20))->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (repaint, wholeEditor, juce::Rectangle<int> (0, 0, 1120, 330))->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, meterArea, PanelStyle::kFaceRect.toNearestInt())->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, lamp, VuMeter::lampArea)->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (repaint, wholeEditor, juce::Rectangle<int> (PanelStyle::kEditorWidth, PanelStyle::kEditorHeight))->Arg (100)->Arg (150)->Arg (200)->ArgName ("percent")->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 // processBlock at the rates, channel counts and block sizes hosts use, as a real-time
 // factor: seconds of audio processed per second of CPU.
 
-#include "processor.h"
+#include "helpers/test_helpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,16 +35,10 @@ namespace
         const auto blockSize = (int) state.range (2);
 
         KV3TProcessor processor;
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
-        processor.setRateAndBufferSizeDetails (rate, blockSize);
-        processor.prepareToPlay (rate, blockSize);
+        testing_kv3t::prepare (processor, rate, blockSize, channels);
 
         if (programme == Programme::powerOff)
-            processor.apvts.getParameter ("power")->setValueNotifyingHost (0.0f);
+            testing_kv3t::setParameter (processor, Parameters::power.id, 0.0f);
 
         // Pre-generated material, so that only the plug-in is measured.
         juce::Random random (1);

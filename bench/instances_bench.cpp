@@ -3,7 +3,8 @@
 // should stay that of one instance (nothing shared to contend for), and the memory grows by
 // a fixed amount per instance and per open editor.
 
-#include "editor/Faceplate.h"
+#include "editor/FaceplateImages.h"
+#include "editor/PanelStyle.h"
 #include "processor.h"
 
 #include <benchmark/benchmark.h>
@@ -30,8 +31,8 @@ namespace
         // figures are each instance's and each editor's own.
         if (state.thread_index() == 0)
         {
-            Faceplate::sharedImage (2.0f);
-            Faceplate::sharedImage (1.0f);
+            FaceplateImages::shared (2.0f);
+            FaceplateImages::shared (1.0f);
         }
 
         const auto atStart = heapInUse();
@@ -48,7 +49,7 @@ namespace
 
         // Open editors, each painted once, as a window shows it.
         std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
-        juce::Image window (juce::Image::RGB, 1120, 330, true);
+        juce::Image window (juce::Image::RGB, PanelStyle::kEditorWidth, PanelStyle::kEditorHeight, true);
 
         for (int i = 0; i < numEditors; ++i)
         {

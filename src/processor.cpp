@@ -1,6 +1,6 @@
 #include "processor.h"
 
-#include "ParameterIDs.h"
+#include "Parameters.h"
 #include "editor/PluginEditor.h"
 #include "state/StateCodec.h"
 
@@ -15,7 +15,12 @@ namespace
 
     constexpr float meterFloorDb = -100.0f;
 
-    bool isOn (float rawValue) noexcept { return rawValue > 0.5f; }
+    using Parameters::isOn;
+
+    std::atomic<float>& valueOf (juce::AudioProcessorValueTreeState& apvts, const Parameters::Definition& definition)
+    {
+        return *apvts.getRawParameterValue (definition.id);
+    }
 
     /** Non-finite samples become silence and absurdly large ones are clipped, so that one
         bad value from upstream cannot poison the filters for the rest of the session. */
@@ -36,24 +41,12 @@ KV3TProcessor::KV3TProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, "PARAMS", createParameterLayout())
+    , apvts (*this, nullptr, "PARAMS", Parameters::createLayout())
+    , parameterValues { valueOf (apvts, Parameters::gain), valueOf (apvts, Parameters::peakReduction), valueOf (apvts, Parameters::mode), valueOf (apvts, Parameters::power) }
 {
 }
 
 KV3TProcessor::~KV3TProcessor() = default;
-
-juce::AudioProcessorValueTreeState::ParameterLayout KV3TProcessor::createParameterLayout()
-{
-    const juce::NormalisableRange<float> percent { 0.0f, 100.0f, 0.1f };
-
-    return {
-        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamID::gain, 1 }, "Gain", percent, 50.0f),
-        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamID::peakReduction, 1 }, "Peak Reduction", percent, 40.0f),
-        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamID::mode, 1 }, "Mode", juce::StringArray { "Compress", "Limit" }, 0),
-        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamID::meter, 1 }, "Meter", juce::StringArray { "Output +10", "Gain Reduction", "Output +4" }, 1),
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamID::power, 1 }, "Power", true),
-    };
-}
 
 //==============================================================================
 const juce::String KV3TProcessor::getName() const { return "KV-3T"; }
@@ -121,10 +114,10 @@ void KV3TProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    const auto peakReduction = apvts.getRawParameterValue (ParamID::peakReduction)->load();
-    const auto mode = apvts.getRawParameterValue (ParamID::mode)->load();
-    const auto gain = apvts.getRawParameterValue (ParamID::gain)->load();
-    const auto power = apvts.getRawParameterValue (ParamID::power)->load();
+    const auto peakReduction = parameterValues.peakReduction.load();
+    const auto mode = parameterValues.mode.load();
+    const auto gain = parameterValues.gain.load();
+    const auto power = parameterValues.power.load();
 
     sanitise (buffer, startSample, numSamples);
 
@@ -140,7 +133,7 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
 
 void KV3TProcessor::publishMeters (const juce::AudioBuffer<float>& buffer)
 {
-    const bool powered = isOn (apvts.getRawParameterValue (ParamID::power)->load());
+    const bool powered = isOn (parameterValues.power.load());
 
     gainReductionDb = powered ? (float) (-20.0 * std::log10 (engine.getGainFactor())) : 0.0f;
 
@@ -191,8 +184,18 @@ void KV3TProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KV3TProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto state = StateCodec::read (data, sizeInBytes, apvts); state.isValid())
-        apvts.replaceState (state);
+    restoreState (data, sizeInBytes);
+}
+
+bool KV3TProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    auto state = StateCodec::read (data, sizeInBytes, apvts);
+
+    if (! state.isValid())
+        return false;
+
+    apvts.replaceState (state);
+    return true;
 }
 
 //==============================================================================

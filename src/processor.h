@@ -47,6 +47,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Takes a saved state as setStateInformation does, and tells whether it did: bytes that
+        are not a sound KV-3T state change nothing. */
+    bool restoreState (const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
@@ -57,14 +61,21 @@ public:
     std::atomic<float> outputLevelDb { -100.0f }; // dBFS, floored at -100
 
 private:
-    friend class KV3TProcessorInspector; // white-box access for the tests
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    friend class KV3TProcessorTestAccess;
 
     void processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void publishMeters (const juce::AudioBuffer<float>& buffer);
 
     //==============================================================================
+    /** The parameters' values as the audio thread reads them, found once. */
+    struct ParameterValues
+    {
+        std::atomic<float>& gain;
+        std::atomic<float>& peakReduction;
+        std::atomic<float>& mode;
+        std::atomic<float>& power;
+    } parameterValues;
+
     HalfBandOversampler oversampler;
     LevelingEngine engine;
     int preparedBlockSize = 0; // 0 until prepared

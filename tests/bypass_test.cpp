@@ -1,8 +1,8 @@
 // The host-bypass path: the dry signal delayed by the reported latency, so that switching
 // bypass keeps the audio in time.
 
-#include "inspector.h"
-#include "test_helpers.h"
+#include "helpers/processor_test_access.h"
+#include "helpers/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -143,11 +143,11 @@ TEST (Bypass, ChannelsBeyondTheRingsPassUnchanged)
 TEST (Bypass, LeavesEngineStateAndMetersAlone)
 {
     KV3TProcessor processor;
-    KV3TProcessorInspector inspector (processor);
+    KV3TProcessorTestAccess internals (processor);
     prepare (processor, 48000.0, 256);
     run (processor, sine (200.0, 48000.0, 0.8f), 24000, 256, 2);
 
-    const auto state = inspector.engineState();
+    const auto state = internals.engineState();
     const auto reduction = processor.gainReductionDb.load();
     const auto level = processor.outputLevelDb.load();
 
@@ -156,7 +156,7 @@ TEST (Bypass, LeavesEngineStateAndMetersAlone)
     buffer.clear();
     processor.processBlockBypassed (buffer, midi);
 
-    EXPECT_EQ (inspector.engineState(), state);
+    EXPECT_EQ (internals.engineState(), state);
     EXPECT_EQ (processor.gainReductionDb.load(), reduction);
     EXPECT_EQ (processor.outputLevelDb.load(), level);
 }
@@ -172,7 +172,7 @@ TEST (Bypass, ProcessedAndBypassedPathsLineUp)
         SCOPED_TRACE (rate);
 
         KV3TProcessor processed, bypassed;
-        setParameter (processed, "peakReduction", 0.0f);
+        setParameter (processed, Parameters::peakReduction.id, 0.0f);
         prepare (processed, rate, 128);
         prepare (bypassed, rate, 128);
 

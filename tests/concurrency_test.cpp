@@ -3,7 +3,7 @@
 // tests also run under ThreadSanitizer.
 
 #include "editor/PluginEditor.h"
-#include "test_helpers.h"
+#include "helpers/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -153,17 +153,15 @@ TEST (Concurrency, StateSavedAndLoadedWhileProcessing)
         {
             const float values[] = { (float) random.nextInt (1001) / 10.0f, (float) random.nextInt (1001) / 10.0f, (float) random.nextInt (2),
                                      (float) random.nextInt (3), (float) random.nextInt (2) };
-            const char* ids[] = { "gain", "peakReduction", "mode", "meter", "power" };
-
-            for (int i = 0; i < 5; ++i)
-                setParameter (source, ids[i], values[i]);
+            for (size_t i = 0; i < Parameters::all.size(); ++i)
+                setParameter (source, Parameters::all[i]->id, values[i]);
 
             juce::MemoryBlock blob;
             source.getStateInformation (blob);
             processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
-            for (int i = 0; i < 5; ++i)
-                if (rawValue (processor, ids[i]) != rawValue (source, ids[i]))
+            for (const auto* parameter : Parameters::all)
+                if (rawValue (processor, parameter->id) != rawValue (source, parameter->id))
                     ++mismatches;
 
             juce::MemoryBlock saved;

@@ -2,10 +2,10 @@
 // each change one gesture for the host; the readout of exact values; the focus ring; what
 // screen readers find; and right-clicks on the controls.
 
-#include "editor_inspector.h"
-#include "image_helpers.h"
-#include "test_helpers.h"
-#include "ui_events.h"
+#include "helpers/editor_test_access.h"
+#include "helpers/image_helpers.h"
+#include "helpers/test_helpers.h"
+#include "helpers/ui_events.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,11 @@ using namespace testing_kv3t;
 
 namespace
 {
-    const char* const parameterOrder[] = { "gain", "peakReduction", "mode", "meter", "power" };
-
     int indexOf (const char* id)
     {
-        for (int i = 0; i < 5; ++i)
-            if (juce::String (parameterOrder[i]) == id)
-                return i;
+        for (size_t i = 0; i < Parameters::all.size(); ++i)
+            if (juce::String (Parameters::all[i]->id) == id)
+                return (int) i;
 
         return -1;
     }
@@ -43,7 +41,7 @@ namespace
 
         KV3TProcessor processor;
         std::unique_ptr<KV3TEditor> editor = std::make_unique<KV3TEditor> (processor);
-        KV3TEditorInspector view { *editor };
+        KV3TEditorTestAccess view { *editor };
         DesktopWindow window { *editor };
         GestureCounter gestures;
 
@@ -94,74 +92,95 @@ TEST (Controls, InteractionsSetExactValuesAsOneGestureEach)
 
     const Case cases[] = {
         // 250 px of drag turn a knob through its whole range: 0.4 per pixel, 0.04 with Shift.
-        { "drag up", "gain", -1, [&] (Panel& p) { p.window.drag (p.gain(), up (p.gain(), 20)); }, 58.0f, 1 },
-        { "drag right", "peakReduction", -1, [&] (Panel& p) { p.window.drag (p.peakReduction(), right (p.peakReduction(), 10)); }, 44.0f, 1 },
-        { "drag down past the end", "gain", -1, [&] (Panel& p) { p.window.drag (p.gain(), up (p.gain(), -200)); }, 0.0f, 1 },
-        { "Shift-drag", "gain", -1, [&] (Panel& p) { p.window.drag (p.gain(), up (p.gain(), 20), shift); }, 50.8f, 1 },
-        { "Shift pressed during a drag", "gain", -1, [&] (Panel& p) {
+        { "drag up", Parameters::gain.id, -1, [&] (Panel& p) { p.window.drag (p.gain(), up (p.gain(), 20)); }, 58.0f, 1 },
+        { "drag right", Parameters::peakReduction.id, -1, [&] (Panel& p) { p.window.drag (p.peakReduction(), right (p.peakReduction(), 10)); }, 44.0f, 1 },
+        { "drag down past the end", Parameters::gain.id, -1, [&] (Panel& p) { p.window.drag (p.gain(), up (p.gain(), -200)); }, 0.0f, 1 },
+        { "Shift-drag", Parameters::gain.id, -1, [&] (Panel& p) { p.window.drag (p.gain(), up (p.gain(), 20), shift); }, 50.8f, 1 },
+        { "Shift pressed during a drag", Parameters::gain.id, -1, [&] (Panel& p) {
               p.window.mouseDown (p.gain());
               p.window.mouseMove (up (p.gain(), 5), juce::ModifierKeys::leftButtonModifier); // + 2.0
               p.window.mouseMove (up (p.gain(), 8), shift.withFlags (juce::ModifierKeys::leftButtonModifier)); // + 0.12
               p.window.mouseUp (up (p.gain(), 8));
           },
           52.1f, 1 },
-        { "click without moving", "gain", -1, [&] (Panel& p) { p.window.click (p.gain()); }, 50.0f, 0 },
-        { "drag the selector", "meter", -1, [&] (Panel& p) { p.window.drag (p.selector(), right (p.selector(), 130)); }, 2.0f, 1 },
-        { "wheel, three steps", "gain", -1, [&] (Panel& p) {
+        { "click without moving", Parameters::gain.id, -1, [&] (Panel& p) { p.window.click (p.gain()); }, 50.0f, 0 },
+        { "drag the selector", Parameters::meter.id, -1, [&] (Panel& p) { p.window.drag (p.selector(), right (p.selector(), 130)); }, 2.0f, 1 },
+        { "wheel, three steps", Parameters::gain.id, -1, [&] (Panel& p) {
               for (int i = 0; i < 3; ++i)
                   p.window.wheel (p.gain(), 0.2f);
               runMessagesFor (wheelRest);
           },
           53.0f, 1 },
-        { "Shift-wheel, two steps down", "peakReduction", -1, [&] (Panel& p) {
+        { "Shift-wheel, two steps down", Parameters::peakReduction.id, -1, [&] (Panel& p) {
               p.window.wheel (p.peakReduction(), -0.2f, shift);
               p.window.wheel (p.peakReduction(), -0.2f, shift);
               runMessagesFor (wheelRest);
           },
           39.8f, 1 },
-        { "wheel, two bursts", "gain", -1, [&] (Panel& p) {
+        { "wheel, two bursts", Parameters::gain.id, -1, [&] (Panel& p) {
               p.window.wheel (p.gain(), 0.2f);
               runMessagesFor (wheelRest);
               p.window.wheel (p.gain(), 0.2f);
               runMessagesFor (wheelRest);
           },
           52.0f, 2 },
-        { "wheel on the selector", "meter", -1, [&] (Panel& p) {
+        { "wheel on the selector", Parameters::meter.id, -1, [&] (Panel& p) {
               p.window.wheel (p.selector(), -0.2f);
               runMessagesFor (wheelRest);
           },
           0.0f, 1 },
-        { "Up", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::upKey)); }, 51.0f, 1 },
-        { "Right", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::rightKey)); }, 51.0f, 1 },
-        { "Down", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::downKey)); }, 49.0f, 1 },
-        { "Left", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::leftKey)); }, 49.0f, 1 },
-        { "Shift+Up", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::upKey, shift)); }, 50.1f, 1 },
-        { "Shift+Left twice", "peakReduction", -1, [&] (Panel& p) {
+        { "Up", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::upKey)); }, 51.0f, 1 },
+        { "Right", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::rightKey)); }, 51.0f, 1 },
+        { "Down", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::downKey)); }, 49.0f, 1 },
+        { "Left", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::leftKey)); }, 49.0f, 1 },
+        { "Shift+Up", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::upKey, shift)); }, 50.1f, 1 },
+        { "Shift+Left twice", Parameters::peakReduction.id, -1, [&] (Panel& p) {
               p.focus (p.view.peakReductionKnob());
               p.window.key (key (juce::KeyPress::leftKey, shift));
               p.window.key (key (juce::KeyPress::leftKey, shift));
           },
           39.8f, 2 },
-        { "Page Up", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::pageUpKey)); }, 60.0f, 1 },
-        { "Page Down", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::pageDownKey)); }, 40.0f, 1 },
-        { "Home", "peakReduction", -1, [&] (Panel& p) { p.focus (p.view.peakReductionKnob()); p.window.key (key (juce::KeyPress::homeKey)); }, 0.0f, 1 },
-        { "End", "peakReduction", -1, [&] (Panel& p) { p.focus (p.view.peakReductionKnob()); p.window.key (key (juce::KeyPress::endKey)); }, 100.0f, 1 },
-        { "Delete", "gain", 87.3f, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::deleteKey)); }, 50.0f, 1 },
-        { "Backspace", "peakReduction", 3.0f, [&] (Panel& p) { p.focus (p.view.peakReductionKnob()); p.window.key (key (juce::KeyPress::backspaceKey)); }, 40.0f, 1 },
-        { "a letter does nothing", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key ('a')); }, 50.0f, 0 },
-        { "Ctrl+Up is the host's", "gain", -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier)); }, 50.0f, 0 },
-        { "selector: Right", "meter", -1, [&] (Panel& p) { p.focus (p.view.meterSelector()); p.window.key (key (juce::KeyPress::rightKey)); }, 2.0f, 1 },
-        { "selector: Left", "meter", -1, [&] (Panel& p) { p.focus (p.view.meterSelector()); p.window.key (key (juce::KeyPress::leftKey)); }, 0.0f, 1 },
-        { "selector: Down past the end", "meter", 0.0f, [&] (Panel& p) { p.focus (p.view.meterSelector()); p.window.key (key (juce::KeyPress::downKey)); }, 0.0f, 1 },
-        { "selector: Home is not its key", "meter", -1, [&] (Panel& p) { p.focus (p.view.meterSelector()); p.window.key (key (juce::KeyPress::homeKey)); }, 1.0f, 0 },
-        { "double-click", "gain", 90.0f, [&] (Panel& p) { p.window.click (p.gain()); p.window.click (p.gain()); }, 50.0f, 1 },
-        { "Alt-click", "peakReduction", 3.0f, [&] (Panel& p) { p.window.click (p.peakReduction(), alt); }, 40.0f, 1 },
-        { "double-click on the selector", "meter", 2.0f, [&] (Panel& p) { p.window.click (p.selector()); p.window.click (p.selector()); }, 1.0f, 1 },
-        { "switch: click", "mode", -1, [&] (Panel& p) { p.window.click (p.modeSwitch()); }, 1.0f, 1 },
-        { "switch: Space", "mode", -1, [&] (Panel& p) { p.focus (p.view.modeSwitch()); p.window.key (key (juce::KeyPress::spaceKey)); }, 1.0f, 1 },
-        { "switch: Enter", "power", -1, [&] (Panel& p) { p.focus (p.view.powerSwitch()); p.window.key (key (juce::KeyPress::returnKey)); }, 0.0f, 1 },
-        { "switch: right-click does not flip it", "power", -1, [&] (Panel& p) { p.window.click (p.powerSwitch(), juce::ModifierKeys::rightButtonModifier); }, 1.0f, 0 },
-        { "knob: right-click does not turn it", "gain", -1, [&] (Panel& p) { p.window.drag (p.gain(), up (p.gain(), 20), juce::ModifierKeys::rightButtonModifier); }, 50.0f, 0 },
+        { "Page Up", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::pageUpKey)); }, 60.0f, 1 },
+        { "Page Down", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::pageDownKey)); }, 40.0f, 1 },
+        { "Home", Parameters::peakReduction.id, -1, [&] (Panel& p) { p.focus (p.view.peakReductionKnob()); p.window.key (key (juce::KeyPress::homeKey)); }, 0.0f, 1 },
+        { "End", Parameters::peakReduction.id, -1, [&] (Panel& p) { p.focus (p.view.peakReductionKnob()); p.window.key (key (juce::KeyPress::endKey)); }, 100.0f, 1 },
+        { "Delete", Parameters::gain.id, 87.3f, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::deleteKey)); }, 50.0f, 1 },
+        { "Backspace", Parameters::peakReduction.id, 3.0f, [&] (Panel& p) { p.focus (p.view.peakReductionKnob()); p.window.key (key (juce::KeyPress::backspaceKey)); }, 40.0f, 1 },
+        { "a letter does nothing", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key ('a')); }, 50.0f, 0 },
+        { "Ctrl+Up is the host's", Parameters::gain.id, -1, [&] (Panel& p) { p.focus (p.view.gainKnob()); p.window.key (key (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier)); }, 50.0f, 0 },
+        { "selector: Right", Parameters::meter.id, -1, [&] (Panel& p) { p.focus (p.view.meterSelector()); p.window.key (key (juce::KeyPress::rightKey)); }, 2.0f, 1 },
+        { "selector: Left", Parameters::meter.id, -1, [&] (Panel& p) { p.focus (p.view.meterSelector()); p.window.key (key (juce::KeyPress::leftKey)); }, 0.0f, 1 },
+        { "selector: Down past the end", Parameters::meter.id, 0.0f, [&] (Panel& p) { p.focus (p.view.meterSelector()); p.window.key (key (juce::KeyPress::downKey)); }, 0.0f, 1 },
+        { "selector: Home is not its key", Parameters::meter.id, -1, [&] (Panel& p) { p.focus (p.view.meterSelector()); p.window.key (key (juce::KeyPress::homeKey)); }, 1.0f, 0 },
+        { "double-click", Parameters::gain.id, 90.0f, [&] (Panel& p) { p.window.click (p.gain()); p.window.click (p.gain()); }, 50.0f, 1 },
+        { "Alt-click", Parameters::peakReduction.id, 3.0f, [&] (Panel& p) { p.window.click (p.peakReduction(), alt); }, 40.0f, 1 },
+        { "double-click on the selector", Parameters::meter.id, 2.0f, [&] (Panel& p) { p.window.click (p.selector()); p.window.click (p.selector()); }, 1.0f, 1 },
+        { "switch: click", Parameters::mode.id, -1, [&] (Panel& p) { p.window.click (p.modeSwitch()); }, 1.0f, 1 },
+        // A click on the panel away from the controls leaves none of them focused: the first
+        // Tab goes to the leftmost, the first Shift+Tab to the rightmost.
+        { "panel click, Tab, Space", Parameters::mode.id, -1, [&] (Panel& p) {
+              p.window.click ({ 20.0f, 150.0f });
+              p.window.key (key (juce::KeyPress::tabKey));
+              p.window.key (key (juce::KeyPress::spaceKey));
+          },
+          1.0f, 1 },
+        { "knob clicked, panel click, Tab, Space", Parameters::mode.id, -1, [&] (Panel& p) {
+              p.window.click (p.gain());
+              p.window.click ({ 600.0f, 40.0f });
+              p.window.key (key (juce::KeyPress::tabKey));
+              p.window.key (key (juce::KeyPress::spaceKey));
+          },
+          1.0f, 1 },
+        { "panel click, Shift+Tab, Enter", Parameters::power.id, -1, [&] (Panel& p) {
+              p.window.click ({ 20.0f, 150.0f });
+              p.window.key (key (juce::KeyPress::tabKey, shift));
+              p.window.key (key (juce::KeyPress::returnKey));
+          },
+          0.0f, 1 },
+        { "switch: Space", Parameters::mode.id, -1, [&] (Panel& p) { p.focus (p.view.modeSwitch()); p.window.key (key (juce::KeyPress::spaceKey)); }, 1.0f, 1 },
+        { "switch: Enter", Parameters::power.id, -1, [&] (Panel& p) { p.focus (p.view.powerSwitch()); p.window.key (key (juce::KeyPress::returnKey)); }, 0.0f, 1 },
+        { "switch: right-click does not flip it", Parameters::power.id, -1, [&] (Panel& p) { p.window.click (p.powerSwitch(), juce::ModifierKeys::rightButtonModifier); }, 1.0f, 0 },
+        { "knob: right-click does not turn it", Parameters::gain.id, -1, [&] (Panel& p) { p.window.drag (p.gain(), up (p.gain(), 20), juce::ModifierKeys::rightButtonModifier); }, 50.0f, 0 },
     };
 
     for (const auto& c : cases)
@@ -181,7 +200,7 @@ TEST (Controls, InteractionsSetExactValuesAsOneGestureEach)
         EXPECT_EQ (panel.gestures.ended[index], c.gestures);
 
         for (size_t other = 0; other < 5; ++other)
-            EXPECT_EQ (panel.gestures.begun[other], other == index ? c.gestures : 0) << parameterOrder[other];
+            EXPECT_EQ (panel.gestures.begun[other], other == index ? c.gestures : 0) << Parameters::all[other]->id;
     }
 }
 
@@ -212,7 +231,7 @@ TEST (Controls, TabMovesTheFocusFromLeftToRight)
     panel.window.key (key (juce::KeyPress::tabKey));
     panel.window.key (key (juce::KeyPress::tabKey));
     panel.window.key (key (juce::KeyPress::upKey));
-    EXPECT_FLOAT_EQ (rawValue (panel.processor, "peakReduction"), 41.0f);
+    EXPECT_FLOAT_EQ (rawValue (panel.processor, Parameters::peakReduction.id), 41.0f);
 }
 
 //==============================================================================
@@ -259,10 +278,10 @@ TEST (Controls, ReadoutShowsTheExactValueWhileChanging)
 
     // Host automation moves the knobs without a readout; the picture is then the idle one
     // but for the knobs themselves, which the test puts back.
-    setParameter (panel.processor, "gain", 10.0f);
+    setParameter (panel.processor, Parameters::gain.id, 10.0f);
     EXPECT_FALSE (readout.isVisible());
 
-    for (const auto& [id, value] : { std::pair { "gain", 50.0f }, { "peakReduction", 40.0f }, { "meter", 1.0f } })
+    for (const auto& [id, value] : { std::pair { Parameters::gain.id, 50.0f }, { Parameters::peakReduction.id, 40.0f }, { Parameters::meter.id, 1.0f } })
         setParameter (panel.processor, id, value);
 
     panel.editor->grabKeyboardFocus(); // the focus, but no keyboard use: no ring
@@ -317,11 +336,11 @@ TEST (Controls, ScreenReadersCanNameReadAndSetEveryControl)
     };
 
     const Case cases[] = {
-        { v.gainKnob(), "Gain", juce::AccessibilityRole::slider, "50.0", "62", "gain", 62.0f },
-        { v.peakReductionKnob(), "Peak Reduction", juce::AccessibilityRole::slider, "40.0", "12.3", "peakReduction", 12.3f },
-        { v.meterSelector(), "Meter", juce::AccessibilityRole::comboBox, "Gain Reduction", "Output +4", "meter", 2.0f },
-        { v.modeSwitch(), "Mode", juce::AccessibilityRole::toggleButton, "Compress", "Limit", "mode", 1.0f },
-        { v.powerSwitch(), "Power", juce::AccessibilityRole::toggleButton, "On", "Off", "power", 0.0f },
+        { v.gainKnob(), "Gain", juce::AccessibilityRole::slider, "50.0", "62", Parameters::gain.id, 62.0f },
+        { v.peakReductionKnob(), "Peak Reduction", juce::AccessibilityRole::slider, "40.0", "12.3", Parameters::peakReduction.id, 12.3f },
+        { v.meterSelector(), "Meter", juce::AccessibilityRole::comboBox, "Gain Reduction", "Output +4", Parameters::meter.id, 2.0f },
+        { v.modeSwitch(), "Mode", juce::AccessibilityRole::toggleButton, "Compress", "Limit", Parameters::mode.id, 1.0f },
+        { v.powerSwitch(), "Power", juce::AccessibilityRole::toggleButton, "On", "Off", Parameters::power.id, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -349,13 +368,13 @@ TEST (Controls, ScreenReadersCanNameReadAndSetEveryControl)
     auto* gain = v.gainKnob().getAccessibilityHandler()->getValueInterface();
     EXPECT_NEAR (gain->getRange().getInterval(), 0.1, 1.0e-6);
     gain->setValue (250.0);
-    EXPECT_FLOAT_EQ (rawValue (panel.processor, "gain"), 100.0f);
+    EXPECT_FLOAT_EQ (rawValue (panel.processor, Parameters::gain.id), 100.0f);
 
     // The switches press and toggle as buttons do, and tell their state.
     auto* mode = v.modeSwitch().getAccessibilityHandler();
     EXPECT_TRUE (mode->getCurrentState().isChecked());
     ASSERT_NE (mode->getActions().invoke (juce::AccessibilityActionType::toggle), false);
-    EXPECT_EQ (rawValue (panel.processor, "mode"), 0.0f);
+    EXPECT_EQ (rawValue (panel.processor, Parameters::mode.id), 0.0f);
     EXPECT_FALSE (mode->getCurrentState().isChecked());
 }
 
@@ -384,15 +403,15 @@ TEST (Controls, MeterIsAReadOnlyElementWithItsReading)
     EXPECT_EQ (readingAfterTicks (1), "Gain reduction 4.1 dB");
     EXPECT_EQ (readingAfterTicks (14), "Gain reduction 6.0 dB");
 
-    setParameter (panel.processor, "meter", 2.0f); // 0 VU at -18 dBFS
+    setParameter (panel.processor, Parameters::meter.id, 2.0f); // 0 VU at -18 dBFS
     panel.processor.outputLevelDb = -21.0f;
     EXPECT_EQ (readingAfterTicks (15), juce::String::fromUTF8 ("Output \u22123.0 VU"));
 
-    setParameter (panel.processor, "meter", 0.0f); // 0 VU at -12 dBFS
+    setParameter (panel.processor, Parameters::meter.id, 0.0f); // 0 VU at -12 dBFS
     panel.processor.outputLevelDb = -10.5f;
     EXPECT_EQ (readingAfterTicks (15), "Output +1.5 VU");
 
-    setParameter (panel.processor, "power", 0.0f);
+    setParameter (panel.processor, Parameters::power.id, 0.0f);
     EXPECT_EQ (readingAfterTicks (15), "Off");
 }
 
@@ -433,8 +452,8 @@ TEST (Controls, RightClickOpensTheHostsMenuForTheParameter)
         for (auto point : { panel.gain(), panel.selector(), panel.modeSwitch() })
             panel.window.click (point, juce::ModifierKeys::rightButtonModifier);
 
-        for (const auto* id : parameterOrder)
-            EXPECT_EQ (panel.gestures.begun[(size_t) indexOf (id)], 0) << id;
+        for (const auto* parameter : Parameters::all)
+            EXPECT_EQ (panel.gestures.begun[(size_t) indexOf (parameter->id)], 0) << parameter->id;
 
         EXPECT_TRUE (samePixels (panel.picture(), idle));
     }
@@ -448,9 +467,9 @@ TEST (Controls, RightClickOpensTheHostsMenuForTheParameter)
     panel.window.click (panel.gain()); // a left click asks for no menu
 
     ASSERT_EQ (host.shown.size(), 2u);
-    EXPECT_EQ (host.shown[0].first, panel.processor.apvts.getParameter ("peakReduction"));
+    EXPECT_EQ (host.shown[0].first, panel.processor.apvts.getParameter (Parameters::peakReduction.id));
     EXPECT_EQ (host.shown[0].second, panel.peakReduction().toInt());
-    EXPECT_EQ (host.shown[1].first, panel.processor.apvts.getParameter ("power"));
+    EXPECT_EQ (host.shown[1].first, panel.processor.apvts.getParameter (Parameters::power.id));
 
     panel.editor->setHostContext (nullptr);
 }

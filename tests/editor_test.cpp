@@ -1,8 +1,8 @@
 // The editor shell: its fixed layout, its controls and their attachments to the parameters.
 
-#include "editor_inspector.h"
-#include "test_helpers.h"
-#include "ui_events.h"
+#include "helpers/editor_test_access.h"
+#include "helpers/test_helpers.h"
+#include "helpers/ui_events.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace
         std::unique_ptr<KV3TEditor> editor;
 
         void open() { editor = std::make_unique<KV3TEditor> (processor); }
-        KV3TEditorInspector inspect() { return KV3TEditorInspector (*editor); }
+        KV3TEditorTestAccess internals() { return KV3TEditorTestAccess (*editor); }
     };
 
     using Editor = EditorFixture;
@@ -31,7 +31,7 @@ namespace
 TEST_F (Editor, HasItsFixedSizeAndLayout)
 {
     open();
-    auto view = inspect();
+    auto view = internals();
 
     EXPECT_EQ (editor->getWidth(), 1120);
     EXPECT_EQ (editor->getHeight(), 330);
@@ -71,14 +71,14 @@ TEST_F (Editor, HasItsFixedSizeAndLayout)
 
 TEST_F (Editor, OpensShowingTheCurrentValues)
 {
-    setParameter (processor, "gain", 12.3f);
-    setParameter (processor, "peakReduction", 77.7f);
-    setParameter (processor, "mode", 1.0f);
-    setParameter (processor, "meter", 2.0f);
-    setParameter (processor, "power", 0.0f);
+    setParameter (processor, Parameters::gain.id, 12.3f);
+    setParameter (processor, Parameters::peakReduction.id, 77.7f);
+    setParameter (processor, Parameters::mode.id, 1.0f);
+    setParameter (processor, Parameters::meter.id, 2.0f);
+    setParameter (processor, Parameters::power.id, 0.0f);
 
     open();
-    auto view = inspect();
+    auto view = internals();
 
     EXPECT_NEAR (view.gainKnob().getValue(), 12.3, 1.0e-4);
     EXPECT_NEAR (view.peakReductionKnob().getValue(), 77.7, 1.0e-4);
@@ -90,7 +90,7 @@ TEST_F (Editor, OpensShowingTheCurrentValues)
     view.tick();
     editor = nullptr;
     open();
-    auto reopened = inspect();
+    auto reopened = internals();
     EXPECT_NEAR (reopened.gainKnob().getValue(), 12.3, 1.0e-4);
     EXPECT_EQ (reopened.needlePosition(), 0.0f);
     EXPECT_EQ (reopened.needleVelocity(), 0.0f);
@@ -101,7 +101,7 @@ TEST_F (Editor, OpensShowingTheCurrentValues)
 TEST_F (Editor, ControlsAndParametersFollowEachOther)
 {
     open();
-    auto view = inspect();
+    auto view = internals();
 
     struct Case
     {
@@ -117,11 +117,11 @@ TEST_F (Editor, ControlsAndParametersFollowEachOther)
     const auto buttonGetter = [] (juce::Button& b) { return [&b] { return b.getToggleState() ? 1.0 : 0.0; }; };
 
     const Case cases[] = {
-        { "gain", sliderSetter (view.gainKnob()), sliderGetter (view.gainKnob()), 63.4, 63.4, 20.0, 20.0 },
-        { "peakReduction", sliderSetter (view.peakReductionKnob()), sliderGetter (view.peakReductionKnob()), 5.5, 5.5, 99.9, 99.9 },
-        { "meter", sliderSetter (view.meterSelector()), sliderGetter (view.meterSelector()), 0.0, 0.0, 2.0, 2.0 },
-        { "mode", buttonSetter (view.modeSwitch()), buttonGetter (view.modeSwitch()), 1.0, 1.0, 0.0, 0.0 },
-        { "power", buttonSetter (view.powerSwitch()), buttonGetter (view.powerSwitch()), 0.0, 0.0, 1.0, 1.0 },
+        { Parameters::gain.id, sliderSetter (view.gainKnob()), sliderGetter (view.gainKnob()), 63.4, 63.4, 20.0, 20.0 },
+        { Parameters::peakReduction.id, sliderSetter (view.peakReductionKnob()), sliderGetter (view.peakReductionKnob()), 5.5, 5.5, 99.9, 99.9 },
+        { Parameters::meter.id, sliderSetter (view.meterSelector()), sliderGetter (view.meterSelector()), 0.0, 0.0, 2.0, 2.0 },
+        { Parameters::mode.id, buttonSetter (view.modeSwitch()), buttonGetter (view.modeSwitch()), 1.0, 1.0, 0.0, 0.0 },
+        { Parameters::power.id, buttonSetter (view.powerSwitch()), buttonGetter (view.powerSwitch()), 0.0, 0.0, 1.0, 1.0 },
     };
 
     for (const auto& c : cases)
@@ -137,11 +137,11 @@ TEST_F (Editor, ControlsAndParametersFollowEachOther)
 
 TEST_F (Editor, DoubleClickAndAltClickResetToTheDefaults)
 {
-    setParameter (processor, "gain", 90.0f);
-    setParameter (processor, "peakReduction", 3.0f);
-    setParameter (processor, "meter", 2.0f);
+    setParameter (processor, Parameters::gain.id, 90.0f);
+    setParameter (processor, Parameters::peakReduction.id, 3.0f);
+    setParameter (processor, Parameters::meter.id, 2.0f);
     open();
-    auto view = inspect();
+    auto view = internals();
 
     struct Case
     {
@@ -150,7 +150,7 @@ TEST_F (Editor, DoubleClickAndAltClickResetToTheDefaults)
         float defaultValue;
     };
 
-    const Case cases[] = { { "gain", view.gainKnob(), 50.0f }, { "peakReduction", view.peakReductionKnob(), 40.0f }, { "meter", view.meterSelector(), 1.0f } };
+    const Case cases[] = { { Parameters::gain.id, view.gainKnob(), 50.0f }, { Parameters::peakReduction.id, view.peakReductionKnob(), 40.0f }, { Parameters::meter.id, view.meterSelector(), 1.0f } };
 
     for (const auto& c : cases)
     {
@@ -169,12 +169,12 @@ TEST_F (Editor, DoubleClickAndAltClickResetToTheDefaults)
 TEST_F (Editor, MeterSelectorOnlyYieldsItsThreePositions)
 {
     open();
-    auto& selector = inspect().meterSelector();
+    auto& selector = internals().meterSelector();
 
     for (double value = -1.0; value <= 3.0; value += 0.05)
     {
         selector.setValue (value, juce::sendNotificationSync);
-        const auto raw = rawValue (processor, "meter");
+        const auto raw = rawValue (processor, Parameters::meter.id);
         EXPECT_TRUE (raw == 0.0f || raw == 1.0f || raw == 2.0f) << "value " << value << " gave " << raw;
         EXPECT_EQ (selector.getValue(), (double) raw);
     }
@@ -193,21 +193,21 @@ namespace
 TEST_F (Editor, SwitchClicksChangeTheParameterAndAutomationMovesTheSwitch)
 {
     open();
-    auto view = inspect();
+    auto view = internals();
     ChangeCounter counter;
     processor.addListener (&counter);
 
     click (view.modeSwitch());
-    EXPECT_EQ (rawValue (processor, "mode"), 1.0f);
+    EXPECT_EQ (rawValue (processor, Parameters::mode.id), 1.0f);
     click (view.modeSwitch());
-    EXPECT_EQ (rawValue (processor, "mode"), 0.0f);
+    EXPECT_EQ (rawValue (processor, Parameters::mode.id), 0.0f);
     click (view.powerSwitch());
-    EXPECT_EQ (rawValue (processor, "power"), 0.0f);
+    EXPECT_EQ (rawValue (processor, Parameters::power.id), 0.0f);
     EXPECT_EQ (counter.changes[2], 2);
     EXPECT_EQ (counter.changes[4], 1);
 
     // Host automation moves the switch without the switch reporting a change of its own.
-    setParameter (processor, "mode", 1.0f);
+    setParameter (processor, Parameters::mode.id, 1.0f);
     EXPECT_TRUE (view.modeSwitch().getToggleState());
     EXPECT_EQ (counter.changes[2], 3);
 

@@ -2,8 +2,8 @@
 // where the figures are about the up-sampled signal, and through the processor where they are
 // about what the host hears.
 
-#include "inspector.h"
-#include "test_helpers.h"
+#include "helpers/processor_test_access.h"
+#include "helpers/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ namespace
     struct Engine : public ::testing::Test
     {
         KV3TProcessor processor;
-        KV3TProcessorInspector inspector { processor };
+        KV3TProcessorTestAccess internals { processor };
 
         void SetUp() override { prepare (processor, rate, block); }
 
@@ -107,19 +107,19 @@ TEST (LevelingEngine, PowerOffPassesTheSignalUntouched)
 // While a stage is far below the level it rises at exactly 700 dB per second.
 TEST_F (Engine, AttackIsSlewLimitedTo700DbPerSecond)
 {
-    setParameter (processor, "mode", 1.0f);
-    setParameter (processor, "peakReduction", 100.0f);
+    setParameter (processor, Parameters::mode.id, 1.0f);
+    setParameter (processor, Parameters::peakReduction.id, 100.0f);
 
     runFor (constant (1.0f), 0.01);
-    const auto fastBefore = inspector.fastStageDb();
-    const auto slowBefore = inspector.slowStageDb();
+    const auto fastBefore = internals.fastStageDb();
+    const auto slowBefore = internals.slowStageDb();
 
     runFor (constant (1.0f), 0.01);
     const auto expectedRise = 700.0 * 0.01;
 
-    EXPECT_NEAR (inspector.fastStageDb() - fastBefore, expectedRise, 1.0e-9);
-    EXPECT_NEAR (inspector.slowStageDb() - slowBefore, expectedRise, 1.0e-9);
-    EXPECT_NEAR (700.0 / inspector.oversampledRate(), 0.00729, 1.0e-5);
+    EXPECT_NEAR (internals.fastStageDb() - fastBefore, expectedRise, 1.0e-9);
+    EXPECT_NEAR (internals.slowStageDb() - slowBefore, expectedRise, 1.0e-9);
+    EXPECT_NEAR (700.0 / internals.oversampledRate(), 0.00729, 1.0e-5);
 }
 
 // With no reduction, the make-up gain alone sets the level of small signals.
@@ -136,8 +136,8 @@ TEST_F (Engine, MakeUpGainFollowsTheGainControl)
         SCOPED_TRACE ("gain " + std::to_string (c.gain));
 
         KV3TProcessor p;
-        setParameter (p, "peakReduction", 0.0f);
-        setParameter (p, "gain", c.gain);
+        setParameter (p, Parameters::peakReduction.id, 0.0f);
+        setParameter (p, Parameters::gain.id, c.gain);
         prepare (p, rate, block);
 
         const auto input = sine (1000.0, rate, 0.003f);
@@ -154,15 +154,15 @@ TEST_F (Engine, MakeUpGainFollowsTheGainControl)
 // The biased tanh saturates asymmetrically: near +4.1335 and -5.0486 before the DC blocker.
 TEST_F (Engine, SaturatorIsBoundedAsymmetrically)
 {
-    setParameter (processor, "peakReduction", 0.0f);
-    setParameter (processor, "gain", 100.0f);
+    setParameter (processor, Parameters::peakReduction.id, 0.0f);
+    setParameter (processor, Parameters::gain.id, 100.0f);
 
     const auto positive = runFor (constant (100.0f), 0.2);
-    EXPECT_NEAR (inspector.satPrev()[0], 4.1335, 1.0e-3);
-    EXPECT_NEAR (inspector.satPrev()[1], 4.1335, 1.0e-3);
+    EXPECT_NEAR (internals.satPrev()[0], 4.1335, 1.0e-3);
+    EXPECT_NEAR (internals.satPrev()[1], 4.1335, 1.0e-3);
 
     const auto negative = runFor (constant (-100.0f), 0.2);
-    EXPECT_NEAR (inspector.satPrev()[0], -5.0486, 1.0e-3);
+    EXPECT_NEAR (internals.satPrev()[0], -5.0486, 1.0e-3);
 
     // The DC blocker removes the offset: the output returns towards zero under constant input.
     EXPECT_LT (std::abs (negative[0].back()), 0.01f);
@@ -174,11 +174,11 @@ TEST_F (Engine, PowerCrossfadesOver20Milliseconds)
 {
     // A constant input: the dry path passes it, the processed path blocks it once the
     // DC blocker has settled, so the output shows the crossfade itself.
-    setParameter (processor, "peakReduction", 0.0f);
-    setParameter (processor, "power", 0.0f);
+    setParameter (processor, Parameters::peakReduction.id, 0.0f);
+    setParameter (processor, Parameters::power.id, 0.0f);
     runFor (constant (0.25f), 2.0);
 
-    setParameter (processor, "power", 1.0f);
+    setParameter (processor, Parameters::power.id, 1.0f);
     const auto fadeIn = runFor (constant (0.25f), 0.1)[0];
 
     const auto latency = (size_t) processor.getLatencySamples();
@@ -190,7 +190,7 @@ TEST_F (Engine, PowerCrossfadesOver20Milliseconds)
     EXPECT_NEAR (fadeIn[latency + 3 * rampSamples / 4], 0.0625f, 0.002f);
     EXPECT_NEAR (fadeIn[latency + rampSamples + 8], 0.0f, 0.002f);
 
-    setParameter (processor, "power", 0.0f);
+    setParameter (processor, Parameters::power.id, 0.0f);
     const auto fadeOut = runFor (constant (0.25f), 0.1)[0];
     EXPECT_NEAR (fadeOut[latency + rampSamples / 2], 0.125f, 0.002f);
     EXPECT_NEAR (fadeOut[latency + rampSamples + 8], 0.25f, 0.002f);
@@ -199,11 +199,11 @@ TEST_F (Engine, PowerCrossfadesOver20Milliseconds)
 // With PEAK REDUCTION at 0 the drive is zero and any reduction releases back to unity.
 TEST_F (Engine, ZeroPeakReductionReleasesToUnity)
 {
-    setParameter (processor, "peakReduction", 80.0f);
+    setParameter (processor, Parameters::peakReduction.id, 80.0f);
     runFor (constant (0.8f), 3.0);
     ASSERT_GT (processor.gainReductionDb.load(), 10.0f);
 
-    setParameter (processor, "peakReduction", 0.0f);
+    setParameter (processor, Parameters::peakReduction.id, 0.0f);
     float previous = processor.gainReductionDb.load();
 
     for (int second = 0; second < 40; ++second)
@@ -214,7 +214,7 @@ TEST_F (Engine, ZeroPeakReductionReleasesToUnity)
     }
 
     EXPECT_LT (processor.gainReductionDb.load(), 0.01f);
-    EXPECT_NEAR (inspector.gainFactor(), 1.0, 0.001);
+    EXPECT_NEAR (internals.gainFactor(), 1.0, 0.001);
 }
 
 TEST_F (Engine, SilenceInGivesSilenceOut)
@@ -235,7 +235,7 @@ TEST_F (Engine, SilenceInGivesSilenceOut)
 TEST_F (Engine, MonoLayoutWritesOneChannelOnly)
 {
     prepare (processor, rate, block, 1);
-    EXPECT_EQ (inspector.oversamplerChannels(), 1u);
+    EXPECT_EQ (internals.oversamplerChannels(), 1u);
 
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
@@ -257,14 +257,14 @@ TEST_F (Engine, MonoLayoutWritesOneChannelOnly)
 TEST_F (Engine, ZeroSampleBlocksLeaveTheStateUnchanged)
 {
     runFor (sine (220.0, rate, 0.9f), 0.5);
-    const auto before = inspector.engineState();
+    const auto before = internals.engineState();
     const auto reduction = processor.gainReductionDb.load();
 
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     processor.processBlock (empty, midi);
 
-    EXPECT_EQ (inspector.engineState(), before);
+    EXPECT_EQ (internals.engineState(), before);
     EXPECT_EQ (processor.gainReductionDb.load(), reduction);
     EXPECT_EQ (processor.outputLevelDb.load(), -100.0f);
 }
@@ -287,7 +287,7 @@ TEST_F (Engine, RecoversFromNonFiniteAndHugeInput)
         for (auto sample : channel)
             ASSERT_TRUE (std::isfinite (sample));
 
-    for (auto value : inspector.engineState())
+    for (auto value : internals.engineState())
         ASSERT_TRUE (std::isfinite (value));
 
     EXPECT_TRUE (std::isfinite (processor.outputLevelDb.load()));

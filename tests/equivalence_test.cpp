@@ -3,8 +3,8 @@
 // reads (pow, log10, tanh, exp), no hoisting, no shortcuts. Both run behind the same 2x
 // oversampler, so any difference comes from the per-sample loop.
 
-#include "inspector.h"
-#include "test_helpers.h"
+#include "helpers/processor_test_access.h"
+#include "helpers/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -183,10 +183,10 @@ TEST (Equivalence, EngineMatchesThePlainAlgorithmSampleBySample)
             while (nextChange < c.changes.size() && (long long) (c.changes[nextChange].at * c.rate) <= start)
             {
                 settings = c.changes[nextChange++].settings;
-                setParameter (processor, "gain", settings.gain);
-                setParameter (processor, "peakReduction", settings.peakReduction);
-                setParameter (processor, "mode", settings.limit ? 1.0f : 0.0f);
-                setParameter (processor, "power", settings.power ? 1.0f : 0.0f);
+                setParameter (processor, Parameters::gain.id, settings.gain);
+                setParameter (processor, Parameters::peakReduction.id, settings.peakReduction);
+                setParameter (processor, Parameters::mode.id, settings.limit ? 1.0f : 0.0f);
+                setParameter (processor, Parameters::power.id, settings.power ? 1.0f : 0.0f);
             }
 
             for (int ch = 0; ch < c.channels; ++ch)
@@ -220,10 +220,10 @@ TEST (Equivalence, BothBuildsOfTheLoopGiveIdenticalOutput)
     {
         KV3TProcessor baseline, sse42;
 
-        if (! KV3TProcessorInspector (sse42).usesSse42())
+        if (! KV3TProcessorTestAccess (sse42).usesSse42())
             GTEST_SKIP() << "this processor runs the baseline build only";
 
-        KV3TProcessorInspector (baseline).useBaselineLoop();
+        KV3TProcessorTestAccess (baseline).useBaselineLoop();
         std::vector<std::vector<float>> outputs[2];
         KV3TProcessor* processors[] = { &baseline, &sse42 };
 
@@ -231,15 +231,15 @@ TEST (Equivalence, BothBuildsOfTheLoopGiveIdenticalOutput)
         {
             auto& processor = *processors[i];
             prepare (processor, 48000.0, c.blockSize, c.channels);
-            setParameter (processor, "mode", c.limit ? 1.0f : 0.0f);
-            setParameter (processor, "peakReduction", 85.0f);
+            setParameter (processor, Parameters::mode.id, c.limit ? 1.0f : 0.0f);
+            setParameter (processor, Parameters::peakReduction.id, 85.0f);
             outputs[i] = run (processor, noiseBursts (0.8f), 48000, c.blockSize, c.channels);
 
             // Gain and POWER ramps, then the release into silence.
-            setParameter (processor, "gain", 90.0f);
-            setParameter (processor, "power", 0.0f);
+            setParameter (processor, Parameters::gain.id, 90.0f);
+            setParameter (processor, Parameters::power.id, 0.0f);
             const auto ramps = run (processor, noiseBursts (0.8f), 4800, c.blockSize, c.channels, 48000);
-            setParameter (processor, "power", 1.0f);
+            setParameter (processor, Parameters::power.id, 1.0f);
             const auto release = run (processor, constant (0.0f), 24000, c.blockSize, c.channels);
 
             for (int ch = 0; ch < c.channels; ++ch)

@@ -2,8 +2,9 @@
 // the finished picture.
 
 #include "editor/Faceplate.h"
-#include "editor_inspector.h"
-#include "image_helpers.h"
+#include "editor/FaceplateImages.h"
+#include "helpers/editor_test_access.h"
+#include "helpers/image_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ namespace
     {
         KV3TProcessor processor;
         KV3TEditor editor (processor);
-        return KV3TEditorInspector (editor).background();
+        return KV3TEditorTestAccess (editor).background();
     }
 }
 
@@ -180,7 +181,7 @@ TEST (Faceplate, IsThePictureOfOnePassOverTheWholeImage)
             Faceplate::drawMarkings (g, rng);
         });
 
-        EXPECT_TRUE (samePixels (Faceplate::render (c.scale), onePass));
+        EXPECT_TRUE (samePixels (FaceplateImages::render (c.scale), onePass));
     }
 }
 
@@ -192,19 +193,19 @@ TEST (Faceplate, IsATwiceSizeImageRenderedIdenticallyEachTime)
     EXPECT_EQ (image.getHeight(), 660);
 
     // Editors share one rendering; a fresh one is the same, pixel for pixel.
-    EXPECT_TRUE (samePixels (image, Faceplate::render()));
+    EXPECT_TRUE (samePixels (image, FaceplateImages::render()));
 }
 
 // The build renders the design's image with this code and embeds it, and editors show that
 // one: it must be what a fresh render gives, pixel for pixel.
 TEST (Faceplate, EmbeddedImageIsAFreshRender)
 {
-    const auto embedded = Faceplate::loadEmbedded();
+    const auto embedded = FaceplateImages::loadEmbedded();
 
    #if KV3T_EMBEDDED_FACEPLATE
     ASSERT_TRUE (embedded.isValid());
     EXPECT_EQ (embedded.getFormat(), juce::Image::ARGB);
-    EXPECT_TRUE (samePixels (embedded, Faceplate::render()));
+    EXPECT_TRUE (samePixels (embedded, FaceplateImages::render()));
    #else
     EXPECT_FALSE (embedded.isValid()); // a build that could not render it draws it instead
    #endif

@@ -1,10 +1,10 @@
 // The VU meter: the meter law, the needle's moving-coil ballistics, the lamp, and the dial.
 
-#include "editor/Faceplate.h"
+#include "editor/FaceplateImages.h"
 #include "editor/VuMeter.h"
-#include "editor_inspector.h"
-#include "image_helpers.h"
-#include "test_helpers.h"
+#include "helpers/editor_test_access.h"
+#include "helpers/image_helpers.h"
+#include "helpers/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace
     {
         KV3TProcessor processor;
         std::unique_ptr<KV3TEditor> editor { std::make_unique<KV3TEditor> (processor) };
-        KV3TEditorInspector view { *editor };
+        KV3TEditorTestAccess view { *editor };
 
         /** Ticks the meter n times and returns the needle positions after each tick. */
         std::vector<float> tick (int n)
@@ -37,7 +37,7 @@ namespace
             return positions;
         }
 
-        void setRawMeter (float value) { processor.apvts.getRawParameterValue ("meter")->store (value); }
+        void setRawMeter (float value) { processor.apvts.getRawParameterValue (Parameters::meter.id)->store (value); }
 
         juce::Image dial (float needle, float lamp)
         {
@@ -113,7 +113,7 @@ TEST_F (Meter, NeedleHasTheMovingCoilStepResponse)
 
 TEST_F (Meter, LampFadesWithPower)
 {
-    setParameter (processor, "power", 0.0f);
+    setParameter (processor, Parameters::power.id, 0.0f);
     std::vector<float> lamp;
 
     for (int i = 0; i < 31; ++i)
@@ -128,7 +128,7 @@ TEST_F (Meter, LampFadesWithPower)
     EXPECT_GT (lamp[29], 0.02f);
     EXPECT_LE (lamp[30], 0.02f);
 
-    setParameter (processor, "power", 1.0f);
+    setParameter (processor, Parameters::power.id, 1.0f);
     view.tick();
     EXPECT_NEAR (view.lampLevel(), lamp[30] + (1.0f - lamp[30]) * 0.12f, 1.0e-6f);
 }
@@ -136,21 +136,21 @@ TEST_F (Meter, LampFadesWithPower)
 // With power off the needle falls to the left stop whatever the meter feed says.
 TEST_F (Meter, PowerOffIgnoresTheFeed)
 {
-    setParameter (processor, "power", 0.0f);
+    setParameter (processor, Parameters::power.id, 0.0f);
     processor.gainReductionDb = 0.0f;
     tick (30);
     EXPECT_EQ (view.needlePosition(), 0.0f);
 
-    setParameter (processor, "meter", 0.0f);
+    setParameter (processor, Parameters::meter.id, 0.0f);
     processor.outputLevelDb = 0.0f;
     tick (30);
     EXPECT_EQ (view.needlePosition(), 0.0f);
 
     // Switched back on, it swings to the reading; off again, it falls back to rest.
-    setParameter (processor, "power", 1.0f);
+    setParameter (processor, Parameters::power.id, 1.0f);
     tick (120);
     EXPECT_NEAR (view.needlePosition(), 1.0f, 1.0e-3f);
-    setParameter (processor, "power", 0.0f);
+    setParameter (processor, Parameters::power.id, 0.0f);
     tick (120);
     EXPECT_NEAR (view.needlePosition(), 0.0f, 1.0e-3f);
 }
@@ -197,7 +197,7 @@ TEST_F (Meter, ReadsTheSelectedSource)
 // -0.02 at the left stop).
 TEST_F (Meter, NeedleIsClampedAtItsStops)
 {
-    setParameter (processor, "meter", 0.0f);
+    setParameter (processor, Parameters::meter.id, 0.0f);
     processor.outputLevelDb = 8.0f; // +20 dB on the scale: target exactly 1
 
     float highest = 0.0f;
@@ -213,7 +213,7 @@ TEST_F (Meter, NeedleIsClampedAtItsStops)
     EXPECT_EQ (view.needlePosition(), 1.05f);
     EXPECT_GT (view.needleVelocity(), 0.0f); // the clamp leaves the velocity alone
 
-    setParameter (processor, "power", 0.0f);
+    setParameter (processor, Parameters::power.id, 0.0f);
     view.setMeterState (0.0f, -50.0f, 1.0f);
     view.tick();
     EXPECT_EQ (view.needlePosition(), -0.02f);
@@ -329,7 +329,7 @@ TEST_F (Meter, CachedRepaintsGiveExactlyTheDirectDrawing)
                     if (scale == 1.0f)
                         g.drawImage (view.background(), editor->getLocalBounds().toFloat());
                     else
-                        g.drawImageTransformed (Faceplate::sharedImage (scale), juce::AffineTransform::scale (1.0f / scale));
+                        g.drawImageTransformed (FaceplateImages::shared (scale), juce::AffineTransform::scale (1.0f / scale));
 
                     view.drawMeter (g);
                 });

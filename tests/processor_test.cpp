@@ -1,9 +1,9 @@
 // The processor shell: identity, parameters, layouts, preparation, the meter feed and
 // real-time safety.
 
-#include "alloc_counter.h"
-#include "inspector.h"
-#include "test_helpers.h"
+#include "helpers/alloc_counter.h"
+#include "helpers/processor_test_access.h"
+#include "helpers/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -114,16 +114,16 @@ TEST (Processor, AutomationBetweenStepsYieldsLegalValues)
     };
 
     const Case cases[] = {
-        { "mode", 0.3f, 0.0f },
-        { "mode", 0.7f, 1.0f },
-        { "meter", 0.2f, 0.0f },
-        { "meter", 0.3f, 1.0f },
-        { "meter", 0.7f, 1.0f },
-        { "meter", 0.8f, 2.0f },
-        { "power", 0.4f, 0.0f },
-        { "power", 0.6f, 1.0f },
-        { "gain", 0.123456f, 12.3f },
-        { "peakReduction", 0.98765f, 98.8f },
+        { Parameters::mode.id, 0.3f, 0.0f },
+        { Parameters::mode.id, 0.7f, 1.0f },
+        { Parameters::meter.id, 0.2f, 0.0f },
+        { Parameters::meter.id, 0.3f, 1.0f },
+        { Parameters::meter.id, 0.7f, 1.0f },
+        { Parameters::meter.id, 0.8f, 2.0f },
+        { Parameters::power.id, 0.4f, 0.0f },
+        { Parameters::power.id, 0.6f, 1.0f },
+        { Parameters::gain.id, 0.123456f, 12.3f },
+        { Parameters::peakReduction.id, 0.98765f, 98.8f },
     };
 
     KV3TProcessor processor;
@@ -188,27 +188,27 @@ TEST (Processor, PreparationDerivesEverythingFromTheOversampledRate)
         SCOPED_TRACE (c.hostRate);
 
         KV3TProcessor processor;
-        KV3TProcessorInspector inspector (processor);
+        KV3TProcessorTestAccess internals (processor);
         prepare (processor, c.hostRate, 256);
 
         const auto fs = 2.0 * c.hostRate;
-        EXPECT_EQ (inspector.oversampledRate(), fs);
-        EXPECT_DOUBLE_EQ (inspector.envAttackCoeff(), std::exp (-1.0 / (0.0005 * fs)));
-        EXPECT_DOUBLE_EQ (inspector.envReleaseCoeff(), std::exp (-1.0 / (0.005 * fs)));
-        EXPECT_DOUBLE_EQ (inspector.stageAttackCoeff(), std::exp (-1.0 / (0.015 * fs)));
-        EXPECT_DOUBLE_EQ (inspector.fastReleaseCoeff(), std::exp (-1.0 / (0.035 * fs)));
-        EXPECT_DOUBLE_EQ (inspector.memoryCoeff(), std::exp (-1.0 / (8.0 * fs)));
-        EXPECT_DOUBLE_EQ (inspector.dcBlockCoeff(), std::exp (-2.0 * juce::MathConstants<double>::pi * 8.0 / fs));
-        EXPECT_EQ (inspector.gainRampSteps(), c.gainRampSteps);
-        EXPECT_EQ (inspector.powerRampSteps(), c.powerRampSteps);
+        EXPECT_EQ (internals.oversampledRate(), fs);
+        EXPECT_DOUBLE_EQ (internals.envAttackCoeff(), std::exp (-1.0 / (0.0005 * fs)));
+        EXPECT_DOUBLE_EQ (internals.envReleaseCoeff(), std::exp (-1.0 / (0.005 * fs)));
+        EXPECT_DOUBLE_EQ (internals.stageAttackCoeff(), std::exp (-1.0 / (0.015 * fs)));
+        EXPECT_DOUBLE_EQ (internals.fastReleaseCoeff(), std::exp (-1.0 / (0.035 * fs)));
+        EXPECT_DOUBLE_EQ (internals.memoryCoeff(), std::exp (-1.0 / (8.0 * fs)));
+        EXPECT_DOUBLE_EQ (internals.dcBlockCoeff(), std::exp (-2.0 * juce::MathConstants<double>::pi * 8.0 / fs));
+        EXPECT_EQ (internals.gainRampSteps(), c.gainRampSteps);
+        EXPECT_EQ (internals.powerRampSteps(), c.powerRampSteps);
 
-        EXPECT_EQ (inspector.engineState(), (std::vector<double> { 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0 }));
+        EXPECT_EQ (internals.engineState(), (std::vector<double> { 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0 }));
     }
 
     KV3TProcessor processor;
-    KV3TProcessorInspector inspector (processor);
+    KV3TProcessorTestAccess internals (processor);
     prepare (processor, 48000.0, 256);
-    EXPECT_NEAR (inspector.envAttackCoeff(), 0.97938218, 1.0e-8);
+    EXPECT_NEAR (internals.envAttackCoeff(), 0.97938218, 1.0e-8);
 }
 
 namespace
@@ -263,16 +263,16 @@ TEST (Processor, SizesOversamplerAndBypassRingsByChannelCount)
     for (const auto& c : { Case { 1, 1 }, Case { 2, 2 } })
     {
         KV3TProcessor processor;
-        KV3TProcessorInspector inspector (processor);
+        KV3TProcessorTestAccess internals (processor);
         prepare (processor, 48000.0, 128, c.channels);
 
-        EXPECT_EQ (inspector.oversamplerChannels(), c.expected);
-        ASSERT_EQ (inspector.bypassDelay().size(), c.expected);
+        EXPECT_EQ (internals.oversamplerChannels(), c.expected);
+        ASSERT_EQ (internals.bypassDelay().size(), c.expected);
 
-        for (const auto& ring : inspector.bypassDelay())
+        for (const auto& ring : internals.bypassDelay())
             EXPECT_EQ (ring.size(), (size_t) processor.getLatencySamples());
 
-        EXPECT_EQ (inspector.bypassDelayPos(), 0);
+        EXPECT_EQ (internals.bypassDelayPos(), 0);
     }
 
     // Even a wrapper that reports no output channels gets one channel of processing.
@@ -282,12 +282,12 @@ TEST (Processor, SizesOversamplerAndBypassRingsByChannelCount)
     };
 
     AnyLayoutProcessor processor;
-    KV3TProcessorInspector inspector (processor);
+    KV3TProcessorTestAccess internals (processor);
     ASSERT_TRUE (processor.getBus (false, 0)->enable (false));
     ASSERT_EQ (processor.getTotalNumOutputChannels(), 0);
     processor.prepareToPlay (48000.0, 128);
-    EXPECT_EQ (inspector.oversamplerChannels(), 1u);
-    EXPECT_EQ (inspector.bypassDelay().size(), 1u);
+    EXPECT_EQ (internals.oversamplerChannels(), 1u);
+    EXPECT_EQ (internals.bypassDelay().size(), 1u);
 }
 
 // Hosts that break their promise and send longer blocks than announced get sound output.
@@ -328,14 +328,14 @@ TEST (MeterFeed, PublishesReductionAndOutputLevel)
     {
         SCOPED_TRACE (c.name);
         KV3TProcessor processor;
-        KV3TProcessorInspector inspector (processor);
+        KV3TProcessorTestAccess internals (processor);
         juce::AudioBuffer<float> buffer (c.channels, 512);
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, c.sample (ch, i));
 
-        inspector.publishMeters (buffer);
+        internals.publishMeters (buffer);
         EXPECT_NEAR (processor.outputLevelDb.load(), c.expectedDb, 0.001f);
         EXPECT_EQ (processor.gainReductionDb.load(), 0.0f);
     }
@@ -345,19 +345,19 @@ TEST (MeterFeed, PowerOffPublishesRestValuesAtOnce)
 {
     KV3TProcessor processor;
     prepare (processor, 48000.0, 512);
-    setParameter (processor, "peakReduction", 90.0f);
+    setParameter (processor, Parameters::peakReduction.id, 90.0f);
 
     run (processor, sine (100.0, 48000.0, 0.9f), 48000, 512, 2);
     ASSERT_GT (processor.gainReductionDb.load(), 3.0f);
     ASSERT_GT (processor.outputLevelDb.load(), -40.0f);
 
-    setParameter (processor, "power", 0.0f);
+    setParameter (processor, Parameters::power.id, 0.0f);
     run (processor, sine (100.0, 48000.0, 0.9f), 512, 512, 2);
     EXPECT_EQ (processor.gainReductionDb.load(), 0.0f);
     EXPECT_EQ (processor.outputLevelDb.load(), -100.0f);
 
     // Switched back on, the reduction the engine kept tracking shows again.
-    setParameter (processor, "power", 1.0f);
+    setParameter (processor, Parameters::power.id, 1.0f);
     run (processor, sine (100.0, 48000.0, 0.9f), 512, 512, 2);
     EXPECT_GT (processor.gainReductionDb.load(), 3.0f);
 }
@@ -365,11 +365,11 @@ TEST (MeterFeed, PowerOffPublishesRestValuesAtOnce)
 TEST (MeterFeed, ReductionMatchesTheElementGain)
 {
     KV3TProcessor processor;
-    KV3TProcessorInspector inspector (processor);
+    KV3TProcessorTestAccess internals (processor);
     prepare (processor, 48000.0, 512);
 
     run (processor, sine (100.0, 48000.0, 0.9f), 24000, 512, 2);
-    EXPECT_FLOAT_EQ (processor.gainReductionDb.load(), (float) (-20.0 * std::log10 (inspector.gainFactor())));
+    EXPECT_FLOAT_EQ (processor.gainReductionDb.load(), (float) (-20.0 * std::log10 (internals.gainFactor())));
 
     // Once the output has died away, silence reads the floor while the reduction releases.
     run (processor, constant (0.0f), 48000, 512, 2);
@@ -396,9 +396,9 @@ TEST (RealTime, ProcessingAllocatesNothing)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
 
-        setParameter (processor, "gain", (float) (block % 100));
-        setParameter (processor, "power", (float) (block / 10 % 2));
-        setParameter (processor, "mode", (float) (block / 7 % 2));
+        setParameter (processor, Parameters::gain.id, (float) (block % 100));
+        setParameter (processor, Parameters::power.id, (float) (block / 10 % 2));
+        setParameter (processor, Parameters::mode.id, (float) (block / 7 % 2));
 
         ScopedAllocationCounter counter;
         processor.processBlock (buffer, midi);

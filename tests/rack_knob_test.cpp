@@ -2,7 +2,7 @@
 // and a look that ignores the slider's state.
 
 #include "editor/RackKnobLookAndFeel.h"
-#include "image_helpers.h"
+#include "helpers/image_helpers.h"
 
 #include <gtest/gtest.h>
 

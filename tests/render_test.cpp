@@ -1,7 +1,8 @@
 // kv3t-render, run as a user runs it: alignment, equality with the processor, formats,
 // every error path, and no partial output after a failure.
 
-#include "test_helpers.h"
+#include "helpers/state_blobs.h"
+#include "helpers/test_helpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -145,9 +146,9 @@ TEST_F (Renderer, OutputEqualsTheProcessorsInHostBlocks)
     EXPECT_TRUE (result.output.contains ("gain reduction: maximum"));
 
     KV3TProcessor processor;
-    setParameter (processor, "gain", 60.0f);
-    setParameter (processor, "peakReduction", 70.0f);
-    setParameter (processor, "mode", 1.0f);
+    setParameter (processor, Parameters::gain.id, 60.0f);
+    setParameter (processor, Parameters::peakReduction.id, 70.0f);
+    setParameter (processor, Parameters::mode.id, 1.0f);
     prepare (processor, rate, block);
     const auto latency = processor.getLatencySamples();
     const auto direct = run (
@@ -256,6 +257,7 @@ TEST_F (Renderer, FailsClearlyAndLeavesNoPartialOutput)
         { "unknown power", { in, out, "--power", "maybe" }, 2, "--power expects on or off" },
         { "block of 0", { in, out, "--block", "0" }, 2, "--block expects a whole number" },
         { "option without value", { in, out, "--gain" }, 2, "--gain needs a value" },
+        { "value after an equals sign", { in, out, "--peak-reduction=101" }, 2, "--peak-reduction expects a number from 0 to 100, not \"101\"" },
         { "unknown option", { in, out, "--wet", "50" }, 2, "unknown option --wet" },
         { "missing state", { in, out, "--state", file ("missing.state").getFullPathName() }, 5, "cannot read the state file" },
         { "not a state", { in, out, "--state", file ("not.state").getFullPathName() }, 5, "is not a saved KV-3T state" },
@@ -269,6 +271,30 @@ TEST_F (Renderer, FailsClearlyAndLeavesNoPartialOutput)
         EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_EQ (contents(), before);
+    }
+}
+
+// A state file goes through the plug-in's own checks: whatever the plug-in would refuse, the
+// renderer refuses with a clear error, before its framework's XML parser sees it (a deeply
+// nested document crashed it, an entity expansion was ignored while the run reported success).
+TEST_F (Renderer, RefusesEveryStateThePlugInRefuses)
+{
+    juce::AudioBuffer<float> audio (1, 64);
+    audio.clear();
+    writeWav (file ("in.wav"), audio, 48000.0);
+    const auto in = file ("in.wav").getFullPathName(), out = file ("out.wav").getFullPathName();
+
+    for (const auto& damaged : damagedStates())
+    {
+        SCOPED_TRACE (damaged.name);
+        const auto state = file ("damaged.state");
+        state.deleteFile();
+        ASSERT_TRUE (juce::FileOutputStream (state).write (damaged.bytes.data(), damaged.bytes.size())); // also when empty
+
+        const auto result = render ({ in, out, "--state", state.getFullPathName(), "--quiet" });
+        EXPECT_EQ (result.exitCode, 5) << result.output;
+        EXPECT_TRUE (result.output.contains (state.getFullPathName() + " is not a saved KV-3T state")) << result.output;
+        EXPECT_EQ (contents(), juce::StringArray ({ "damaged.state", "in.wav" }));
     }
 }
 

@@ -8,8 +8,8 @@
 //
 //   kv3t-soak [--minutes N] [--seed S]      (default: 60 minutes of audio at 48 kHz)
 
-#include "inspector.h"
-#include "test_helpers.h"
+#include "helpers/processor_test_access.h"
+#include "helpers/test_helpers.h"
 
 #include <cstdio>
 
@@ -36,7 +36,7 @@ namespace
 
     bool hasDenormals (KV3TProcessor& processor)
     {
-        for (auto value : KV3TProcessorInspector (processor).engineState())
+        for (auto value : KV3TProcessorTestAccess (processor).engineState())
             if (std::fpclassify (value) == FP_SUBNORMAL)
                 return true;
 

@@ -1,7 +1,8 @@
 // Saved state: the blob format, round trips, partial and foreign documents, snapping, and
 // every kind of damaged blob a host or a project file can hand over.
 
-#include "test_helpers.h"
+#include "helpers/state_blobs.h"
+#include "helpers/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,12 @@ using namespace testing_kv3t;
 
 namespace
 {
-    const char* const ids[] = { "gain", "peakReduction", "mode", "meter", "power" };
-
     std::vector<float> values (KV3TProcessor& processor)
     {
         std::vector<float> result;
 
-        for (auto* id : ids)
-            result.push_back (rawValue (processor, id));
+        for (const auto* parameter : Parameters::all)
+            result.push_back (rawValue (processor, parameter->id));
 
         return result;
     }
@@ -33,44 +32,14 @@ namespace
         processor.setStateInformation (block.getData(), (int) block.getSize());
     }
 
-    void appendLittleEndian32 (std::string& bytes, juce::uint32 value)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes += (char) ((value >> (8 * i)) & 0xff);
-    }
-
-    /** A blob as the format defines it: magic, length, text, zero byte. */
-    std::string blobWithLength (const std::string& text, juce::int64 storedLength)
-    {
-        std::string bytes = "VC2!";
-        appendLittleEndian32 (bytes, (juce::uint32) storedLength);
-        return bytes + text + '\0';
-    }
-
-    std::string blob (const std::string& text) { return blobWithLength (text, (juce::int64) text.size()); }
-
-    juce::MemoryBlock toBlock (const std::string& bytes) { return { bytes.data(), bytes.size() }; }
-
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
-
-    std::string document (const std::string& root, const std::vector<std::pair<std::string, std::string>>& children)
-    {
-        auto text = declaration + "<" + root + ">";
-
-        for (const auto& [id, value] : children)
-            text += "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
-
-        return text + "</" + root + ">";
-    }
-
     /** A processor whose parameters all differ from their defaults. */
     void moveAwayFromDefaults (KV3TProcessor& processor)
     {
-        setParameter (processor, "gain", 71.3f);
-        setParameter (processor, "peakReduction", 12.0f);
-        setParameter (processor, "mode", 1.0f);
-        setParameter (processor, "meter", 2.0f);
-        setParameter (processor, "power", 0.0f);
+        setParameter (processor, Parameters::gain.id, 71.3f);
+        setParameter (processor, Parameters::peakReduction.id, 12.0f);
+        setParameter (processor, Parameters::mode.id, 1.0f);
+        setParameter (processor, Parameters::meter.id, 2.0f);
+        setParameter (processor, Parameters::power.id, 0.0f);
     }
 }
 
@@ -78,7 +47,7 @@ TEST (State, FreshProcessorWritesTheDocumentedBlob)
 {
     KV3TProcessor processor;
 
-    const auto text = document ("PARAMS", { { "gain", "50.0" }, { "meter", "1.0" }, { "mode", "0.0" }, { "peakReduction", "40.0" }, { "power", "1.0" } });
+    const auto text = document ("PARAMS", { { Parameters::gain.id, "50.0" }, { Parameters::meter.id, "1.0" }, { Parameters::mode.id, "0.0" }, { Parameters::peakReduction.id, "40.0" }, { Parameters::power.id, "1.0" } });
     ASSERT_EQ (text.size(), 219u);
 
     const auto expected = blob (text);
@@ -95,7 +64,7 @@ TEST (State, SaveLoadSaveIsIdentity)
 {
     KV3TProcessor source;
     moveAwayFromDefaults (source);
-    setParameter (source, "peakReduction", 37.3f);
+    setParameter (source, Parameters::peakReduction.id, 37.3f);
 
     const auto first = save (source);
     const std::string text ((const char*) first.getData() + 8, first.getSize() - 9);
@@ -112,11 +81,11 @@ TEST (State, PartialDocumentResetsTheRestAndAppendsThem)
     KV3TProcessor processor;
     moveAwayFromDefaults (processor);
 
-    load (processor, toBlock (blob (document ("PARAMS", { { "gain", "20.0" } }))));
+    load (processor, toBlock (blob (document ("PARAMS", { { Parameters::gain.id, "20.0" } }))));
 
     EXPECT_EQ (values (processor), (std::vector<float> { 20.0f, 40.0f, 0.0f, 1.0f, 1.0f }));
 
-    const auto expected = document ("PARAMS", { { "gain", "20.0" }, { "meter", "1.0" }, { "mode", "0.0" }, { "peakReduction", "40.0" }, { "power", "1.0" } });
+    const auto expected = document ("PARAMS", { { Parameters::gain.id, "20.0" }, { Parameters::meter.id, "1.0" }, { Parameters::mode.id, "0.0" }, { Parameters::peakReduction.id, "40.0" }, { Parameters::power.id, "1.0" } });
     EXPECT_EQ (save (processor), toBlock (blob (expected)));
 }
 
@@ -136,7 +105,7 @@ TEST (State, LoadedOrderAndForeignContentAreKept)
                           + "</SOMETHING-ELSE>";
     EXPECT_EQ (save (processor), toBlock (blob (expected)));
 
-    setParameter (processor, "meter", 0.0f);
+    setParameter (processor, Parameters::meter.id, 0.0f);
     KV3TProcessor reloaded;
     load (reloaded, save (processor));
     EXPECT_EQ (values (reloaded), (std::vector<float> { 25.0f, 40.0f, 0.0f, 0.0f, 0.0f }));
@@ -152,26 +121,26 @@ TEST (State, LoadedValuesAreLimitedAndSnapped)
     };
 
     const Case cases[] = {
-        { "gain", "150.0", 100.0f },
-        { "gain", "-20", 0.0f },
-        { "gain", "12.34", 12.3f },
-        { "gain", "12.35", 12.4f },
-        { "gain", "abc", 0.0f },
-        { "gain", "", 0.0f },
-        { "gain", "nan", 0.0f },
-        { "gain", "inf", 100.0f },
-        { "peakReduction", "-inf", 0.0f },
-        { "peakReduction", "1e300", 100.0f },
-        { "mode", "0.5", 1.0f },
-        { "mode", "0.49", 0.0f },
-        { "mode", "7", 1.0f },
-        { "meter", "2.4", 2.0f },
-        { "meter", "1.5", 2.0f },
-        { "meter", "0.5", 1.0f },
-        { "meter", "-3", 0.0f },
-        { "power", "0.3", 0.0f },
-        { "power", "0.5", 1.0f },
-        { "power", "42", 1.0f },
+        { Parameters::gain.id, "150.0", 100.0f },
+        { Parameters::gain.id, "-20", 0.0f },
+        { Parameters::gain.id, "12.34", 12.3f },
+        { Parameters::gain.id, "12.35", 12.4f },
+        { Parameters::gain.id, "abc", 0.0f },
+        { Parameters::gain.id, "", 0.0f },
+        { Parameters::gain.id, "nan", 0.0f },
+        { Parameters::gain.id, "inf", 100.0f },
+        { Parameters::peakReduction.id, "-inf", 0.0f },
+        { Parameters::peakReduction.id, "1e300", 100.0f },
+        { Parameters::mode.id, "0.5", 1.0f },
+        { Parameters::mode.id, "0.49", 0.0f },
+        { Parameters::mode.id, "7", 1.0f },
+        { Parameters::meter.id, "2.4", 2.0f },
+        { Parameters::meter.id, "1.5", 2.0f },
+        { Parameters::meter.id, "0.5", 1.0f },
+        { Parameters::meter.id, "-3", 0.0f },
+        { Parameters::power.id, "0.3", 0.0f },
+        { Parameters::power.id, "0.5", 1.0f },
+        { Parameters::power.id, "42", 1.0f },
     };
 
     for (const auto& c : cases)
@@ -187,71 +156,17 @@ TEST (State, LoadedValuesAreLimitedAndSnapped)
 
 TEST (State, DamagedBlobsAreIgnored)
 {
-    const auto valid = document ("PARAMS", { { "gain", "10.0" }, { "meter", "0.0" }, { "mode", "1.0" }, { "peakReduction", "90.0" }, { "power", "1.0" } });
-
-    auto wrongMagic = blob (valid);
-    wrongMagic[3] = '?';
-
-    std::string nested = declaration;
-    for (int i = 0; i < 100000; ++i)
-        nested += "<a>";
-
-    std::string deepBehindMalformedTags = declaration + "<a x=y\"";
-    for (int i = 0; i < 100000; ++i)
-        deepBehindMalformedTags += "<a x=\"/>\">";
-
-    std::string manyElements = declaration + "<PARAMS>";
-    for (int i = 0; i < 300; ++i)
-        manyElements += "<PARAM id=\"gain\" value=\"10.0\"/>";
-    manyElements += "</PARAMS>";
-
-    const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE PARAMS [<!ENTITY a \"ha\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
-                               "<PARAMS><PARAM id=\"gain\" value=\"&d;\"/></PARAMS>";
-    const std::string selfReference = "<!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS><PARAM id=\"gain\" value=\"&a;\"/></PARAMS>";
-
-    struct Case
-    {
-        const char* name;
-        std::string bytes;
-    };
-
-    const Case cases[] = {
-        { "empty", "" },
-        { "eight bytes", blob (valid).substr (0, 8) },
-        { "wrong magic", wrongMagic },
-        { "length 0", blobWithLength (valid, 0) },
-        { "negative length", blobWithLength (valid, -5) },
-        { "length beyond the data, text cut short", blobWithLength (valid.substr (0, 150), 4000) },
-        { "length shorter than the text", blobWithLength (valid, 150) },
-        { "zero byte first", blobWithLength ('\0' + valid, (juce::int64) valid.size() + 1) },
-        { "malformed XML", blob (declaration + "<PARAMS><PARAM id=\"gain\" value=\"10.0\"></PARAMS>") },
-        { "not XML", blob ("gain=10") },
-        { "invalid UTF-8", blob (document ("PARAMS", { { "gain", "10.0\xff\xfe" } })) },
-        { "truncated UTF-8 sequence", blob (valid + "\xf0\x9f") },
-        { "UTF-8 surrogate", blob (document ("PARAMS", { { "gain", "\xed\xa0\x80" } })) },
-        { "deeply nested", blob (nested) },
-        { "deeply nested behind malformed tags", blob (deepBehindMalformedTags) },
-        { "too many elements", blob (manyElements) },
-        { "huge", blob (valid + std::string (2 << 20, ' ')) },
-        { "entity expansion", blob (laughs) },
-        { "self-referencing entity", blob (selfReference) },
-        { "comment, instruction and text", blob (declaration + "<PARAMS><!-- note --><?pi x?> x?><PARAM id=\"gain\" value=\"10\"/></PARAMS>") },
-        { "comment", blob (declaration + "<PARAMS><!-- note --><PARAM id=\"gain\" value=\"10\"/></PARAMS>") },
-        { "CDATA", blob (declaration + "<PARAMS><![CDATA[x]]><PARAM id=\"gain\" value=\"10\"/></PARAMS>") },
-    };
-
     KV3TProcessor reference;
     moveAwayFromDefaults (reference);
     const auto unchanged = values (reference);
 
-    for (const auto& c : cases)
+    for (const auto& c : damagedStates())
     {
         SCOPED_TRACE (c.name);
 
         KV3TProcessor processor;
         moveAwayFromDefaults (processor);
-        processor.setStateInformation (c.bytes.data(), (int) c.bytes.size());
+        EXPECT_FALSE (processor.restoreState (c.bytes.data(), (int) c.bytes.size()));
         EXPECT_EQ (values (processor), unchanged);
     }
 
@@ -268,7 +183,7 @@ TEST (State, RepeatedAttributeKeepsItsLastValue)
     KV3TProcessor processor;
     const auto text = declaration + "<PARAMS><PARAM id=\"gain\" value=\"71.3\" value=\"37.5\"/></PARAMS>";
     load (processor, toBlock (blob (text)));
-    EXPECT_FLOAT_EQ (rawValue (processor, "gain"), 37.5f);
+    EXPECT_FLOAT_EQ (rawValue (processor, Parameters::gain.id), 37.5f);
 
     KV3TProcessor reloaded;
     load (reloaded, save (processor));
@@ -280,10 +195,10 @@ TEST (State, RepeatedAttributeKeepsItsLastValue)
 TEST (State, RepeatedParameterChildrenStayLegal)
 {
     KV3TProcessor processor;
-    const auto text = document ("PARAMS", { { "power", "1.0" }, { "mode", "0.5" }, { "power", "nan" }, { "mode", "0.5" } });
+    const auto text = document ("PARAMS", { { Parameters::power.id, "1.0" }, { Parameters::mode.id, "0.5" }, { Parameters::power.id, "nan" }, { Parameters::mode.id, "0.5" } });
     load (processor, toBlock (blob (text)));
-    EXPECT_EQ (rawValue (processor, "power"), 0.0f);
-    EXPECT_EQ (rawValue (processor, "mode"), 1.0f);
+    EXPECT_EQ (rawValue (processor, Parameters::power.id), 0.0f);
+    EXPECT_EQ (rawValue (processor, Parameters::mode.id), 1.0f);
 
     KV3TProcessor reloaded;
     load (reloaded, save (processor));
@@ -293,17 +208,17 @@ TEST (State, RepeatedParameterChildrenStayLegal)
 TEST (State, LengthBeyondTheDataReadsToTheEnd)
 {
     KV3TProcessor processor;
-    const auto text = document ("PARAMS", { { "gain", "10.0" } });
+    const auto text = document ("PARAMS", { { Parameters::gain.id, "10.0" } });
     const auto bytes = blobWithLength (text, 100000);
     processor.setStateInformation (bytes.data(), (int) bytes.size());
-    EXPECT_FLOAT_EQ (rawValue (processor, "gain"), 10.0f);
+    EXPECT_FLOAT_EQ (rawValue (processor, Parameters::gain.id), 10.0f);
 }
 
 // Whatever the bytes, the parameters keep legal values.
 TEST (State, RandomBytesLeaveLegalParameters)
 {
     juce::Random random (42);
-    const auto valid = blob (document ("PARAMS", { { "gain", "10.0" }, { "meter", "0.0" }, { "mode", "1.0" } }));
+    const auto valid = blob (document ("PARAMS", { { Parameters::gain.id, "10.0" }, { Parameters::meter.id, "0.0" }, { Parameters::mode.id, "1.0" } }));
 
     for (int round = 0; round < 2000; ++round)
     {

@@ -2,8 +2,8 @@
 // state, and a click that flips it.
 
 #include "editor/ToggleSwitch.h"
-#include "image_helpers.h"
-#include "ui_events.h"
+#include "helpers/image_helpers.h"
+#include "helpers/ui_events.h"
 
 #include <gtest/gtest.h>
 

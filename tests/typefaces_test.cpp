@@ -1,7 +1,7 @@
 // The panel's lettering: the sheared model name and the embedded typefaces.
 
 #include "editor/PanelTypefaces.h"
-#include "image_helpers.h"
+#include "helpers/image_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // for the display's pixels at every zoom, and the choice kept for later editors, whatever
 // state its settings file is in.
 
-#include "editor/Faceplate.h"
+#include "editor/FaceplateImages.h"
 #include "editor/UserSettings.h"
-#include "editor_inspector.h"
-#include "image_helpers.h"
-#include "test_helpers.h"
-#include "ui_events.h"
+#include "helpers/editor_test_access.h"
+#include "helpers/image_helpers.h"
+#include "helpers/test_helpers.h"
+#include "helpers/ui_events.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST_F (Zoom, RightClickOnThePanelOpensTheMenu)
 TEST_F (Zoom, ChoosingAZoomSizesTheWindow)
 {
     KV3TEditor editor (processor);
-    KV3TEditorInspector view (editor);
+    KV3TEditorTestAccess view (editor);
 
     struct Case
     {
@@ -121,7 +121,7 @@ TEST_F (Zoom, ChoosingAZoomSizesTheWindow)
 TEST_F (Zoom, ZoomedPanelIsDrawnAtTheZoomedScale)
 {
     KV3TEditor editor (processor);
-    KV3TEditorInspector view (editor);
+    KV3TEditorTestAccess view (editor);
     view.setMeterState (0.3f, 0.0f, 1.0f);
 
     editor.setZoom (150);
@@ -135,7 +135,7 @@ TEST_F (Zoom, ZoomedPanelIsDrawnAtTheZoomedScale)
 
     // The faceplate behind it is the one rendered for 1.5, which is sharper than the design's
     // image at twice the size reduced: fine hair-lines and lettering keep their contrast.
-    const auto rendered = Faceplate::render (1.5f);
+    const auto rendered = FaceplateImages::render (1.5f);
     EXPECT_TRUE (samePixels (zoomed.getClippedImage ({ 0, 0, 600, 120 }), rendered.getClippedImage ({ 0, 0, 600, 120 })));
 }
 

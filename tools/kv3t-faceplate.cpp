@@ -9,7 +9,7 @@
 //
 //   kv3t-faceplate [--outlines] OUTPUT.cpp
 
-#include "editor/Faceplate.h"
+#include "editor/FaceplateImages.h"
 #include "editor/PanelTypefaces.h"
 
 #include <iostream>
@@ -33,12 +33,12 @@ namespace
     bool writeFaceplateSource (juce::OutputStream& source)
     {
         // Opaque, so kept as RGB.
-        const auto image = Faceplate::render().convertedToFormat (juce::Image::RGB);
+        const auto image = FaceplateImages::render().convertedToFormat (juce::Image::RGB);
         const auto upperHeight = image.getHeight() / 2;
 
         source << "// Written by kv3t-faceplate at build time: the faceplate at twice the editor's size.\n\n"
                   "#include <cstddef>\n\n"
-                  "namespace Faceplate::Embedded\n{\n";
+                  "namespace FaceplateImages::Embedded\n{\n";
 
         for (const auto& [name, half] : { std::pair { "upperHalf", image.getBounds().withHeight (upperHeight) },
                                           std::pair { "lowerHalf", image.getBounds().withTrimmedTop (upperHeight) } })

@@ -4,11 +4,6 @@
 #include "PanelTypefaces.h"
 
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <future>
-#include <map>
-#include <system_error>
 
 using namespace PanelStyle;
 using namespace PanelTypefaces;
@@ -17,7 +12,13 @@ namespace
 {
     const juce::Colour kPanel { 0xffa9abad };
     const juce::Rectangle<float> kMeterFrame { 432.0f, 88.0f, 256.0f, 156.0f };
+
+    // The brushed main panel between the two rack ears, and under it the hinge rail and the
+    // vent strip.
     const juce::Rectangle<float> mainPanel { 46.0f, 4.0f, 1028.0f, 300.0f };
+    const juce::Rectangle<float> hingeRail = mainPanel.withY (mainPanel.getBottom()).withHeight (13.0f);
+    const juce::Rectangle<float> ventStrip = mainPanel.withY (318.0f).withHeight (9.0f);
+    const auto rackEarWidth = mainPanel.getX();
 
     juce::Point<float> centreOf (juce::Rectangle<int> controlBounds) { return controlBounds.toFloat().getCentre(); }
 
@@ -132,8 +133,8 @@ namespace Faceplate
         // Fine scratches: six in ten within 0.25 rad of level, the others anywhere within 1.5 rad.
         for (int i = 0; i < 320; ++i)
         {
-            const auto x = 46.0f + 1028.0f * rng.nextFloat();
-            const auto y = 4.0f + 300.0f * rng.nextFloat();
+            const auto x = mainPanel.getX() + mainPanel.getWidth() * rng.nextFloat();
+            const auto y = mainPanel.getY() + mainPanel.getHeight() * rng.nextFloat();
             const auto a = rng.nextFloat();
             const auto b = rng.nextFloat();
             const auto lengthDraw = rng.nextFloat();
@@ -168,13 +169,13 @@ namespace Faceplate
         {
             g.setColour (juce::Colours::black.withAlpha (0.1f + 0.25f * rng.nextFloat()));
             const auto size = 0.4f + 1.1f * rng.nextFloat();
-            const auto x = 46.0f + 1028.0f * rng.nextFloat();
-            const auto y = 4.0f + 300.0f * rng.nextFloat();
+            const auto x = mainPanel.getX() + mainPanel.getWidth() * rng.nextFloat();
+            const auto y = mainPanel.getY() + mainPanel.getHeight() * rng.nextFloat();
             g.fillEllipse (x, y, size, size);
         }
 
         // The bottom 30 px darken towards the panel's lower edge.
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x47000000), 0.0f, 304.0f, juce::Colour (0x00000000), 0.0f, 274.0f, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x47000000), 0.0f, mainPanel.getBottom(), juce::Colour (0x00000000), 0.0f, mainPanel.getBottom() - 30.0f, false));
         g.fillRect (mainPanel);
     }
 }
@@ -194,9 +195,9 @@ namespace
     /** A rack ear with two mounting slots, at the given left edge. */
     void drawRackEar (juce::Graphics& g, float earX, juce::Random& rng)
     {
-        const juce::Rectangle<float> ear (earX, 4.0f, 46.0f, 322.0f);
+        const juce::Rectangle<float> ear (earX, mainPanel.getY(), rackEarWidth, 322.0f);
         brushedMetal (g, ear, juce::Colour (0xff97999b), rng, 1.0f);
-        g.setGradientFill (verticalGradient (juce::Colour (0x1fffffff), 4.0f, juce::Colour (0x40000000), 326.0f));
+        g.setGradientFill (verticalGradient (juce::Colour (0x1fffffff), ear.getY(), juce::Colour (0x40000000), ear.getBottom()));
         g.fillRect (ear);
         g.setColour (juce::Colour (0x73000000));
         g.drawRect (ear, 1.0f);
@@ -217,7 +218,7 @@ namespace
     void drawMainPanel (juce::Graphics& g, juce::Random& rng)
     {
         brushedMetal (g, mainPanel, kPanel, rng, 1.4f);
-        g.setGradientFill (verticalGradient (juce::Colour (0x33ffffff), 4.0f, juce::Colour (0x33000000), 304.0f));
+        g.setGradientFill (verticalGradient (juce::Colour (0x33ffffff), mainPanel.getY(), juce::Colour (0x33000000), mainPanel.getBottom()));
         g.fillRect (mainPanel);
 
         juce::ColourGradient vignette (juce::Colour (0x00000000), 560.0f, 124.0f, juce::Colour (0x6b000000), 6.0f, -16.0f, true);
@@ -229,13 +230,14 @@ namespace
     /** Panel edges: lit at the top and left, shaded at the bottom and right. */
     void drawPanelEdges (juce::Graphics& g)
     {
+        const auto left = mainPanel.getX(), top = mainPanel.getY(), right = mainPanel.getRight(), bottom = mainPanel.getBottom();
         g.setColour (juce::Colour (0x73ffffff));
-        g.drawLine (46.0f, 4.5f, 1074.0f, 4.5f, 1.0f);
+        g.drawLine (left, top + 0.5f, right, top + 0.5f, 1.0f);
         g.setColour (juce::Colour (0x40ffffff));
-        g.drawLine (46.5f, 4.0f, 46.5f, 304.0f, 1.0f);
+        g.drawLine (left + 0.5f, top, left + 0.5f, bottom, 1.0f);
         g.setColour (juce::Colour (0x80000000));
-        g.drawLine (46.0f, 303.5f, 1074.0f, 303.5f, 1.0f);
-        g.drawLine (1073.5f, 4.0f, 1073.5f, 304.0f, 1.0f);
+        g.drawLine (left, bottom - 0.5f, right, bottom - 0.5f, 1.0f);
+        g.drawLine (right - 0.5f, top, right - 0.5f, bottom, 1.0f);
     }
 
     /** The soft shadows the knobs, the switch nuts and the meter cast on the panel. */
@@ -266,18 +268,18 @@ namespace
     /** The chrome hinge rail under the panel, with 23 knuckle gaps. */
     void drawHingeRail (juce::Graphics& g)
     {
-        juce::ColourGradient chrome (juce::Colour (0xff4a4c4e), 0.0f, 304.0f, juce::Colour (0xff2a2b2c), 0.0f, 317.0f, false);
+        juce::ColourGradient chrome (juce::Colour (0xff4a4c4e), 0.0f, hingeRail.getY(), juce::Colour (0xff2a2b2c), 0.0f, hingeRail.getBottom(), false);
         chrome.addColour (0.35, juce::Colour (0xffe2e3e4));
         chrome.addColour (0.55, juce::Colour (0xff9fa2a5));
         g.setGradientFill (chrome);
-        g.fillRect (46.0f, 304.0f, 1028.0f, 13.0f);
+        g.fillRect (hingeRail);
 
-        for (float x = 68.0f; x < 1074.0f; x += 44.0f)
+        for (float x = 68.0f; x < hingeRail.getRight(); x += 44.0f)
         {
             g.setColour (juce::Colour (0xff111112));
-            g.fillRect (x - 1.2f, 304.0f, 2.4f, 13.0f);
+            g.fillRect (x - 1.2f, hingeRail.getY(), 2.4f, hingeRail.getHeight());
             g.setColour (juce::Colour (0x40ffffff));
-            g.fillRect (x + 2.0f, 306.0f, 1.0f, 9.0f);
+            g.fillRect (x + 2.0f, hingeRail.getY() + 2.0f, 1.0f, 9.0f);
         }
     }
 
@@ -285,11 +287,11 @@ namespace
     void drawVentStrip (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xff2e2f30));
-        g.fillRect (46.0f, 318.0f, 1028.0f, 9.0f);
+        g.fillRect (ventStrip);
         g.setColour (juce::Colour (0xff070707));
 
-        for (float x = 52.0f; x < 1070.0f; x += 7.0f)
-            g.fillRoundedRectangle (x, 319.5f, 3.2f, 6.0f, 1.2f);
+        for (float x = ventStrip.getX() + 6.0f; x < ventStrip.getRight() - 4.0f; x += 7.0f)
+            g.fillRoundedRectangle (x, ventStrip.getY() + 1.5f, 3.2f, 6.0f, 1.2f);
     }
 
     /** The eleven screws of the panel and the ears, each turned at random. */
@@ -378,7 +380,7 @@ namespace
 
         for (int value = 0; value <= 100; value += 10)
         {
-            const auto angle = (float) value / 100.0f * 4.712389f + 3.926991f; // the knobs' 225 to 495 degrees
+            const auto angle = knobAngle ((float) value / 100.0f);
 
             juce::GlyphArrangement glyphs;
             glyphs.addCurtailedLineOfText (numeralFont, juce::String (value), 0.0f, 0.0f, 1.0e10f, false);
@@ -420,39 +422,6 @@ namespace
         drawEngravedText (g, "ON", { 945.0f, 206.0f, 60.0f, 12.0f }, juce::Justification::centred, kInk);
         drawEngravedText (g, "POWER", { 935.0f, 284.0f, 80.0f, 12.0f }, juce::Justification::centred, kInk);
     }
-
-    //==============================================================================
-    /** Runs two pieces of work at the same time, the second on a thread of its own, and
-        returns when both are done. Where no thread can be had, this one does both. */
-    void runSideBySide (const std::function<void()>& first, const std::function<void()>& second)
-    {
-        std::future<void> secondDone;
-
-        try
-        {
-            secondDone = std::async (std::launch::async, second);
-        }
-        catch (const std::system_error&) {}
-
-        first();
-
-        if (secondDone.valid())
-            secondDone.wait();
-        else
-            second();
-    }
-
-    /** Copies whole rows between two images of the same width and format. */
-    void copyRows (const juce::Image& source, int firstSourceRow, juce::Image& destination, int firstDestinationRow, int numRows)
-    {
-        jassert (source.getWidth() == destination.getWidth() && source.getFormat() == destination.getFormat());
-
-        const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (destination, juce::Image::BitmapData::writeOnly);
-
-        for (int row = 0; row < numRows; ++row)
-            std::memcpy (to.getLinePointer (firstDestinationRow + row), from.getLinePointer (firstSourceRow + row), (size_t) (from.width * from.pixelStride));
-    }
 }
 
 //==============================================================================
@@ -460,7 +429,7 @@ void Faceplate::drawMetalwork (juce::Graphics& g, juce::Random& rng)
 {
     g.fillAll (kBackdrop); // shows only in the gaps
     drawRackEar (g, 0.0f, rng);
-    drawRackEar (g, 1074.0f, rng);
+    drawRackEar (g, mainPanel.getRight(), rng);
     drawMainPanel (g, rng);
     drawPanelTexture (g, rng);
     drawPanelEdges (g);
@@ -477,127 +446,4 @@ void Faceplate::drawMarkings (juce::Graphics& g, juce::Random& rng)
     drawKnobScale (g, centreOf (kGainKnobBounds), "GAIN");
     drawKnobScale (g, centreOf (kPeakReductionKnobBounds), "PEAK REDUCTION");
     drawControlLegends (g);
-}
-
-juce::Image Faceplate::render (float scale)
-{
-    // Every pixel the editor touches, the last one when the panel ends inside it.
-    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) kEditorWidth * scale), (int) std::ceil ((float) kEditorHeight * scale), true);
-    const auto transform = juce::AffineTransform::scale (scale);
-    const juce::Random seeded (2); // every editor shows the same faceplate
-
-    // The metalwork is tens of thousands of anti-aliased hair-lines, most of the time an
-    // editor takes to open the first time, and it draws no text, so its upper and lower
-    // halves are drawn at the same time on two threads. Each pass draws everything under
-    // the same transform, clipped to its rows, following the whole random sequence; a clip
-    // edge along a pixel row leaves the pixels as one pass over the whole image would draw
-    // them. (Shifting the lower pass up by whole rows would not: at most scales the shifted
-    // coordinates round differently.) The lower half is drawn into an image of its own, as an
-    // image's renderers must not run on two threads at once, and copied in.
-    const auto upperHeight = image.getHeight() / 2;
-    const auto drawMetalworkRows = [transform] (juce::Image& target, juce::Rectangle<int> rows, juce::Random rng)
-    {
-        juce::Graphics g (target);
-        g.reduceClipRegion (rows);
-        g.addTransform (transform);
-        drawMetalwork (g, rng);
-        return rng;
-    };
-
-    const auto upperRows = image.getBounds().withHeight (upperHeight);
-    const auto lowerRows = image.getBounds().withTrimmedTop (upperHeight);
-    juce::Image lowerHalf (juce::Image::ARGB, image.getWidth(), image.getHeight(), false); // the backdrop fills its rows first
-    juce::Random rng;
-
-    runSideBySide ([&] { rng = drawMetalworkRows (image, upperRows, seeded); },
-                   [&] { drawMetalworkRows (lowerHalf, lowerRows, seeded); });
-    copyRows (lowerHalf, lowerRows.getY(), image, lowerRows.getY(), lowerRows.getHeight());
-
-    juce::Graphics g (image);
-    g.addTransform (transform);
-    drawMarkings (g, rng);
-    return image;
-}
-
-namespace
-{
-    /** The faceplate is the same in every editor, so the process renders it once for each
-        display scale that an editor is shown at, and every editor shares it, also after all
-        windows have been closed. */
-    struct FaceplateCache : private juce::DeletedAtShutdown
-    {
-        ~FaceplateCache() override { clearSingletonInstance(); }
-
-        std::map<float, juce::Image> images;
-
-        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (FaceplateCache)
-    };
-
-    JUCE_IMPLEMENT_SINGLETON (FaceplateCache)
-}
-
-#if KV3T_EMBEDDED_FACEPLATE
-namespace Faceplate::Embedded
-{
-    extern const unsigned char upperHalf[], lowerHalf[];
-    extern const std::size_t upperHalfSize, lowerHalfSize;
-}
-#endif
-
-juce::Image Faceplate::loadEmbedded()
-{
-   #if KV3T_EMBEDDED_FACEPLATE
-    // Decoding is most of the time the first editor takes to open, so the picture is kept in
-    // two halves, decoded at the same time. It is opaque: stored as RGB, shown as ARGB.
-    const auto decode = [] (const unsigned char* png, std::size_t size)
-    {
-        juce::MemoryInputStream stream (png, size, false);
-        return juce::PNGImageFormat().decodeImage (stream).convertedToFormat (juce::Image::ARGB);
-    };
-
-    juce::Image upper, lower;
-    runSideBySide ([&] { upper = decode (Embedded::upperHalf, Embedded::upperHalfSize); },
-                   [&] { lower = decode (Embedded::lowerHalf, Embedded::lowerHalfSize); });
-
-    if (! upper.isValid() || ! lower.isValid() || upper.getWidth() != lower.getWidth())
-        return {};
-
-    juce::Image image (juce::Image::ARGB, upper.getWidth(), upper.getHeight() + lower.getHeight(), false);
-    copyRows (upper, 0, image, 0, upper.getHeight());
-    copyRows (lower, 0, image, upper.getHeight(), lower.getHeight());
-    return image;
-   #else
-    return {};
-   #endif
-}
-
-const juce::Image& Faceplate::sharedImage (float scale)
-{
-    auto& images = FaceplateCache::getInstance()->images;
-    const auto found = images.find (scale);
-
-    if (found != images.end())
-        return found->second;
-
-    juce::Image image;
-
-    if (scale == 1.0f)
-    {
-        // At scale 1 editors show the design's image reduced, as drawing it into the window
-        // at half its size would; the reduction is made once, here, and then copied.
-        const auto& design = sharedImage (2.0f);
-        image = juce::Image (juce::Image::ARGB, kEditorWidth, kEditorHeight, true);
-        juce::Graphics g (image);
-        g.drawImage (design, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
-    else
-    {
-        // Decoding the design's image takes a fraction of the time that drawing it does.
-        image = scale == 2.0f ? loadEmbedded() : juce::Image();
-
-        if (! image.isValid())
-            image = render (scale);
-    }
-
-    return images.emplace (scale, image).first->second;
 }

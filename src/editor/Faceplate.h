@@ -4,7 +4,7 @@
 
 /** The faceplate: the whole front panel but for the live parts (meter, lamp and controls),
     drawn in code. All its texture comes from one generator seeded with 2, so that every
-    editor shows exactly the same picture.
+    editor shows exactly the same picture. FaceplateImages renders it and keeps the pictures.
 */
 namespace Faceplate
 {
@@ -25,19 +25,4 @@ namespace Faceplate
         (lettering, meter frame, knob scales and legends). */
     void drawMetalwork (juce::Graphics& g, juce::Random& rng);
     void drawMarkings (juce::Graphics& g, juce::Random& rng);
-
-    /** Renders the whole faceplate into a new ARGB image of the editor's size times a scale:
-        the picture of drawMetalwork and drawMarkings with a generator seeded with 2. The
-        design's own image is the one at twice the editor's size. */
-    juce::Image render (float scale = 2.0f);
-
-    /** The image at twice the editor's size as the build rendered and embedded it; an
-        invalid image in a build that could not render it (a cross build). */
-    juce::Image loadEmbedded();
-
-    /** The faceplate at a scale as every editor shows it: made once in the process, when the
-        first editor needs it, and kept until the process ends. At twice the editor's size it
-        is the embedded image, decoded, where the build has one; at the editor's size, that
-        image reduced; at any other scale, rendered for it. */
-    const juce::Image& sharedImage (float scale = 2.0f);
 }

@@ -18,8 +18,10 @@ namespace PanelStyle
     inline const juce::Colour kInk { 0xff1b1b1c };
     inline const juce::Colour kRed { 0xff9e1622 };
 
-    /** The meter's face, in its bezel on the faceplate. */
+    /** The meter's face, in its bezel on the faceplate, and its cream, which the readout's
+        lettering shares. */
     inline const juce::Rectangle<float> kFaceRect { 456.0f, 104.0f, 208.0f, 116.0f };
+    inline const juce::Colour kFace { 0xfff3e2bf };
 
     /** The controls' bounds: the faceplate carries their shadows, rings and legends. */
     inline const juce::Rectangle<int> kGainKnobBounds { 288, 170, 84, 84 };
@@ -27,6 +29,17 @@ namespace PanelStyle
     inline const juce::Rectangle<int> kMeterSelectorBounds { 948, 121, 54, 54 };
     inline const juce::Rectangle<int> kModeSwitchBounds { 158, 182, 34, 64 };
     inline const juce::Rectangle<int> kPowerSwitchBounds { 958, 218, 34, 64 };
+
+    /** The large knobs turn from 225 to 495 degrees (0 to 100 on their scales), the meter
+        selector from 300 to 420 degrees. */
+    inline constexpr float kKnobStartAngle = 1.25f * juce::MathConstants<float>::pi;
+    inline constexpr float kKnobSweep = 1.5f * juce::MathConstants<float>::pi;
+    inline constexpr float kKnobEndAngle = 2.75f * juce::MathConstants<float>::pi; // the start plus the sweep
+    inline constexpr float kSelectorStartAngle = 5.0f * juce::MathConstants<float>::pi / 3.0f;
+    inline constexpr float kSelectorEndAngle = 7.0f * juce::MathConstants<float>::pi / 3.0f;
+
+    /** A large knob's angle at a proportion of its travel: where its scale's numerals sit. */
+    inline float knobAngle (float proportion) { return proportion * kKnobSweep + kKnobStartAngle; }
 
     /** The point at a radius from (cx, cy) in the direction of an angle, in radians clockwise
         from straight up: the panel's convention for everything round. */

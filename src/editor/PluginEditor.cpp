@@ -1,8 +1,7 @@
 #include "PluginEditor.h"
 
-#include "Faceplate.h"
+#include "FaceplateImages.h"
 #include "PanelStyle.h"
-#include "ParameterIDs.h"
 #include "UserSettings.h"
 
 #include <cmath>
@@ -12,14 +11,18 @@ using namespace PanelStyle;
 
 namespace
 {
-    constexpr float pi = juce::MathConstants<float>::pi;
-
     // Where each knob's readout appears: over the knob's legend, and under the selector.
     const juce::Point<int> knobReadoutBelowCentre { 0, 73 };
     const juce::Point<int> selectorReadoutCentre { 975, 187 };
 
     // The meter's reading for screen readers changes four times a second at the most.
     constexpr int ticksPerReading = 15;
+
+    constexpr int meterFramesPerSecond = 60;
+
+    // After a stall of the message thread the needle takes up where the meter feed is now,
+    // as it would after this long.
+    constexpr float longestMeterStep = 0.5f;
 
     const juce::Colour focusRingColour = kRed;
 
@@ -28,12 +31,12 @@ namespace
     {
         try
         {
-            return std::async (std::launch::async, [] { return Faceplate::sharedImage(); });
+            return std::async (std::launch::async, [] { return FaceplateImages::shared(); });
         }
         catch (const std::system_error&)
         {
             std::promise<juce::Image> loaded;
-            loaded.set_value (Faceplate::sharedImage());
+            loaded.set_value (FaceplateImages::shared());
             return loaded.get_future();
         }
     }
@@ -55,9 +58,9 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
         panel.addAndMakeVisible (*knob);
     }
 
-    gainKnob.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
-    peakReductionKnob.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
-    meterSelector.setRotaryParameters (5.0f * pi / 3.0f, 7.0f * pi / 3.0f, true);
+    gainKnob.setRotaryParameters (kKnobStartAngle, kKnobEndAngle, true);
+    peakReductionKnob.setRotaryParameters (kKnobStartAngle, kKnobEndAngle, true);
+    meterSelector.setRotaryParameters (kSelectorStartAngle, kSelectorEndAngle, true);
 
     panel.addAndMakeVisible (modeSwitch);
     panel.addAndMakeVisible (powerSwitch);
@@ -70,21 +73,17 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
 
     auto& apvts = processorRef.apvts;
 
-    gainAttachment = std::make_unique<SliderAttachment> (apvts, ParamID::gain, gainKnob);
-    peakReductionAttachment = std::make_unique<SliderAttachment> (apvts, ParamID::peakReduction, peakReductionKnob);
-    meterAttachment = std::make_unique<SliderAttachment> (apvts, ParamID::meter, meterSelector);
-    modeAttachment = std::make_unique<ButtonAttachment> (apvts, ParamID::mode, modeSwitch);
-    powerAttachment = std::make_unique<ButtonAttachment> (apvts, ParamID::power, powerSwitch);
+    gainAttachment = std::make_unique<SliderAttachment> (apvts, Parameters::gain.id, gainKnob);
+    peakReductionAttachment = std::make_unique<SliderAttachment> (apvts, Parameters::peakReduction.id, peakReductionKnob);
+    meterAttachment = std::make_unique<SliderAttachment> (apvts, Parameters::meter.id, meterSelector);
+    modeAttachment = std::make_unique<ButtonAttachment> (apvts, Parameters::mode.id, modeSwitch);
+    powerAttachment = std::make_unique<ButtonAttachment> (apvts, Parameters::power.id, powerSwitch);
 
-    // Screen readers and the readout name each control as the host names its parameter; the
-    // keyboard visits them from left to right.
-    int focusOrder = 0;
-
+    // Screen readers and the readout name each control as the host names its parameter.
     for (auto& control : controls())
     {
-        auto* parameter = apvts.getParameter (control.parameterID);
+        auto* parameter = apvts.getParameter (control.parameter.id);
         control.component.setTitle (parameter->getName (64));
-        control.component.setExplicitFocusOrder (++focusOrder);
         control.component.addKeyListener (&panelKeys);
 
         if (auto* toggle = dynamic_cast<ToggleSwitch*> (&control.component))
@@ -99,9 +98,13 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     addMouseListener (&panelMouse, true);
 
+    // A click on the panel away from the controls takes the focus from them, as a click
+    // beside the controls of a window does.
+    panel.setWantsKeyboardFocus (true);
+
     setZoom (UserSettings::loadZoom());
     renderBackground();
-    startTimerHz (60);
+    startTimerHz (meterFramesPerSecond);
 }
 
 KV3TEditor::~KV3TEditor()
@@ -141,7 +144,7 @@ void KV3TEditor::paintPanel (juce::Graphics& g)
     if (background.isValid() && ! kFaceRect.toNearestInt().contains (g.getClipBounds()))
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        g.drawImageTransformed (Faceplate::sharedImage (scale), juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageTransformed (FaceplateImages::shared (scale), juce::AffineTransform::scale (1.0f / scale));
     }
 
     meter.paint (g);
@@ -203,20 +206,27 @@ bool KV3TEditor::runsUnderWine()
    #endif
 }
 
+// The needle moves by the time that has really passed since the last tick: timers run late
+// when the message thread is busy.
 void KV3TEditor::timerCallback()
 {
-    auto& apvts = processorRef.apvts;
-    const auto meterIndex = (int) std::lround (apvts.getRawParameterValue (ParamID::meter)->load());
-    const auto powered = apvts.getRawParameterValue (ParamID::power)->load() > 0.5f;
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = lastTickMilliseconds > 0.0 ? (float) (now - lastTickMilliseconds) / 1000.0f : 1.0f / (float) meterFramesPerSecond;
+    lastTickMilliseconds = now;
+    updateMeter (juce::jlimit (0.0f, longestMeterStep, elapsed));
+}
 
-    // The output scales read 0 dB at -12 dBFS ("+10") or -18 dBFS ("+4").
-    const auto reading = meterIndex == 1   ? -processorRef.gainReductionDb.load()
-                         : meterIndex == 2 ? processorRef.outputLevelDb.load() + 18.0f
-                                           : processorRef.outputLevelDb.load() + 12.0f;
-    meter.advance (reading, powered);
+void KV3TEditor::updateMeter (float seconds)
+{
+    auto& apvts = processorRef.apvts;
+    const auto source = Parameters::meterSourceFor (apvts.getRawParameterValue (Parameters::meter.id)->load());
+    const auto powered = Parameters::isOn (apvts.getRawParameterValue (Parameters::power.id)->load());
+
+    const auto reading = VuMeter::readingFor (source, processorRef.gainReductionDb.load(), processorRef.outputLevelDb.load());
+    meter.advance (reading, powered, seconds);
 
     if (ticksSinceReading++ % ticksPerReading == 0)
-        meterReading.setReading (VuMeter::describe (meterIndex == 1, reading, powered));
+        meterReading.setReading (VuMeter::describe (source, reading, powered));
 
     panel.repaint (kFaceRect.toNearestInt());
     panel.repaint (VuMeter::lampArea);
@@ -238,11 +248,47 @@ void KV3TEditor::renderBackground()
 //==============================================================================
 std::array<KV3TEditor::Control, 5> KV3TEditor::controls()
 {
-    return { { { modeSwitch, ParamID::mode },
-               { gainKnob, ParamID::gain },
-               { peakReductionKnob, ParamID::peakReduction },
-               { meterSelector, ParamID::meter },
-               { powerSwitch, ParamID::power } } };
+    return { { { modeSwitch, Parameters::mode },
+               { gainKnob, Parameters::gain },
+               { peakReductionKnob, Parameters::peakReduction },
+               { meterSelector, Parameters::meter },
+               { powerSwitch, Parameters::power } } };
+}
+
+// The keyboard visits the controls from left to right, and from anywhere else on the panel
+// Tab goes to the first and Shift+Tab to the last.
+std::unique_ptr<juce::ComponentTraverser> KV3TEditor::createKeyboardFocusTraverser()
+{
+    struct ControlTraverser : public juce::ComponentTraverser
+    {
+        explicit ControlTraverser (std::vector<juce::Component*> c)
+            : order (std::move (c)) {}
+
+        juce::Component* getDefaultComponent (juce::Component*) override { return order.front(); }
+        juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+        juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override { return order; }
+
+        juce::Component* step (juce::Component* current, int direction) const
+        {
+            const auto found = std::find (order.begin(), order.end(), current);
+
+            if (found == order.end())
+                return direction > 0 ? order.front() : order.back();
+
+            const auto size = (int) order.size();
+            return order[(size_t) ((std::distance (order.begin(), found) + direction + size) % size)];
+        }
+
+        std::vector<juce::Component*> order;
+    };
+
+    std::vector<juce::Component*> order;
+
+    for (auto& control : controls())
+        order.push_back (&control.component);
+
+    return std::make_unique<ControlTraverser> (std::move (order));
 }
 
 juce::Component* KV3TEditor::focusedControl()
@@ -294,6 +340,6 @@ void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
     for (auto& control : controls())
         if (e.eventComponent == &control.component)
             if (auto* context = getHostContext())
-                if (auto menu = context->getContextMenuForParameter (processorRef.apvts.getParameter (control.parameterID)))
+                if (auto menu = context->getContextMenuForParameter (processorRef.apvts.getParameter (control.parameter.id)))
                     menu->showNativeMenu (e.getEventRelativeTo (this).getPosition());
 }

@@ -3,6 +3,7 @@
 #include "RackKnob.h"
 #include "RackKnobLookAndFeel.h"
 #include "ToggleSwitch.h"
+#include "Parameters.h"
 #include "ValueReadout.h"
 #include "VuMeter.h"
 #include "processor.h"
@@ -42,10 +43,16 @@ public:
         one zooms this editor and keeps the choice for every editor opened later. */
     juce::PopupMenu createZoomMenu();
 
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
 private:
-    friend class KV3TEditorInspector; // white-box access for the tests
+    friend class KV3TEditorTestAccess;
 
     void timerCallback() override;
+
+    /** Moves the meter on by a time in seconds, towards what the processor's meter feed says
+        now, and repaints it. */
+    void updateMeter (float seconds);
     void renderBackground();
     void paintPanel (juce::Graphics&);
     void paintFocusRing (juce::Graphics&);
@@ -54,12 +61,12 @@ private:
     void panelMouseDown (const juce::MouseEvent&);
     void showFocusRing (bool);
 
-    /** The five controls, in their order on the panel from left to right, with the
-        identifiers of their parameters. */
+    /** The five controls, in their order on the panel from left to right, with their
+        parameters. */
     struct Control
     {
         juce::Component& component;
-        const char* parameterID;
+        const Parameters::Definition& parameter;
     };
 
     std::array<Control, 5> controls();
@@ -129,6 +136,7 @@ private:
     bool focusRingShown = false;
     juce::Rectangle<int> focusRingArea;
     int ticksSinceReading = 0;
+    double lastTickMilliseconds = 0.0;
 
     static bool runsUnderWine();
     const bool repaintsOnTicks = runsUnderWine();

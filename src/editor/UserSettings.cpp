@@ -64,7 +64,6 @@ bool UserSettings::saveZoom (int percent)
     juce::XmlElement xml (rootTag);
     xml.setAttribute (zoomAttribute, percent);
 
-    // Written beside the file and moved over it, so that it is never seen half written.
-    juce::TemporaryFile temporary (file);
-    return xml.writeTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+    // The framework writes it beside the file and moves it over, so it is never seen half written.
+    return xml.writeTo (file);
 }

@@ -1,10 +1,10 @@
 #include "ValueReadout.h"
 
+#include "PanelStyle.h"
 #include "PanelTypefaces.h"
 
 namespace
 {
-    const juce::Colour cream { 0xfff3e2bf };
     const juce::Colour backing { 0xe6161617 };
 
     juce::Font readoutFont() { return PanelTypefaces::panelFont ("Futura", "Medium", 11.5f).withExtraKerningFactor (0.06f); }
@@ -45,7 +45,7 @@ void ValueReadout::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (backing);
     g.fillRoundedRectangle (bounds, 3.0f);
-    g.setColour (cream);
+    g.setColour (PanelStyle::kFace);
     g.setFont (readoutFont());
     g.drawText (getText(), bounds, juce::Justification::centred, false);
 }

@@ -10,11 +10,24 @@ using namespace PanelTypefaces;
 
 namespace
 {
-    const juce::Colour kFace { 0xfff3e2bf };
-
-    const juce::Rectangle<float> powerLampSocket { 555.0f, 257.0f, 10.0f, 10.0f };
-    const juce::Rectangle<float> powerLampDot { 557.0f, 259.0f, 6.0f, 6.0f };
+    // The lamp's socket and glowing dot, in the middle of what its repaints cover.
+    const juce::Rectangle<float> powerLampSocket = VuMeter::lampArea.toFloat().reduced (5.0f);
+    const juce::Rectangle<float> powerLampDot = powerLampSocket.reduced (2.0f);
     const juce::Colour lampOrange { 0xffff5a2a };
+
+    // The output scales read 0 VU at -12 dBFS ("Output +10") or at -18 dBFS ("Output +4").
+    constexpr float output10ZeroVuDbfs = -12.0f;
+    constexpr float output4ZeroVuDbfs = -18.0f;
+
+    // A moving coil: a damped spring of 2.1 Hz with damping ratio 0.78, stepped by
+    // semi-implicit Euler at most a 60th of a second at a time (longer steps would ring).
+    constexpr float coilFrequencyHz = 2.1f;
+    constexpr float coilDamping = 0.78f;
+    constexpr float maxSpringStep = 1.0f / 60.0f;
+
+    // The lamp follows a one-pole smoother that closes 12 % of its distance to its target in
+    // every 60th of a second: a time constant of about 130 ms.
+    const float lampTimeConstant = -(1.0f / 60.0f) / std::log (1.0f - 0.12f);
 
     // The needle turns about a pivot below the face.
     juce::Point<float> meterPivot() { return { kFaceRect.getCentreX(), kFaceRect.getBottom() + 52.0f }; }
@@ -36,30 +49,46 @@ float VuMeter::positionForLevel (float decibels) { return positionForAmplitude (
 float VuMeter::angleForPosition (float position) { return position * 1.48f - 0.74f; }
 
 //==============================================================================
-void VuMeter::advance (float decibels, bool powered)
+void VuMeter::advance (float decibels, bool powered, float seconds)
 {
     const auto needleTarget = powered ? positionForLevel (decibels) : 0.0f;
     const auto lampTarget = powered ? 1.0f : 0.0f;
 
-    // A moving coil: a damped spring of 2.1 Hz with damping ratio 0.78, stepped once per
-    // tick (semi-implicit Euler); the lamp follows a one-pole smoother of about 130 ms.
-    constexpr auto dt = 1.0f / 60.0f;
-    constexpr auto omega = juce::MathConstants<float>::twoPi * 2.1f;
+    constexpr auto omega = juce::MathConstants<float>::twoPi * coilFrequencyHz;
     constexpr auto stiffness = omega * omega;
-    constexpr auto damping = 2.0f * 0.78f * omega;
+    constexpr auto damping = 2.0f * coilDamping * omega;
 
-    const auto acceleration = stiffness * (needleTarget - needlePosition) - damping * needleVelocity;
-    needleVelocity += acceleration * dt;
-    lampLevel += (lampTarget - lampLevel) * 0.12f;
-    needlePosition = juce::jlimit (-0.02f, 1.05f, needlePosition + needleVelocity * dt);
+    const auto steps = juce::jmax (1, (int) std::ceil (seconds / maxSpringStep - 1.0e-3f));
+    const auto dt = seconds / (float) steps;
+
+    for (int i = 0; i < steps; ++i)
+    {
+        const auto acceleration = stiffness * (needleTarget - needlePosition) - damping * needleVelocity;
+        needleVelocity += acceleration * dt;
+        needlePosition = juce::jlimit (-0.02f, 1.05f, needlePosition + needleVelocity * dt);
+    }
+
+    lampLevel += (lampTarget - lampLevel) * (1.0f - std::exp (-seconds / lampTimeConstant));
 }
 
-juce::String VuMeter::describe (bool showsGainReduction, float decibels, bool powered)
+float VuMeter::readingFor (Parameters::MeterSource source, float gainReductionDb, float outputLevelDb)
+{
+    switch (source)
+    {
+        case Parameters::MeterSource::gainReduction: return -gainReductionDb;
+        case Parameters::MeterSource::output4:       return outputLevelDb - output4ZeroVuDbfs;
+        case Parameters::MeterSource::output10:      break;
+    }
+
+    return outputLevelDb - output10ZeroVuDbfs;
+}
+
+juce::String VuMeter::describe (Parameters::MeterSource source, float decibels, bool powered)
 {
     if (! powered)
         return "Off";
 
-    if (showsGainReduction)
+    if (source == Parameters::MeterSource::gainReduction)
         return "Gain reduction " + juce::String (juce::jmax (0.0f, -decibels), 1) + " dB";
 
     const auto magnitude = juce::String (std::abs (decibels), 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Parameters.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
@@ -12,10 +14,14 @@
 class VuMeter
 {
 public:
-    /** One tick of the editor's 60 Hz timer: the needle's spring and the lamp move towards a
-        reading in dB (0 dB at the start of the red arc), or towards rest when the power is
-        off. */
-    void advance (float decibels, bool powered);
+    /** The needle's spring and the lamp move for a time in seconds towards a reading in dB
+        (0 dB at the start of the red arc), or towards rest when the power is off. */
+    void advance (float decibels, bool powered, float seconds);
+
+    /** What the needle shows for a position of the meter selector, in dB on the meter's
+        scale: the gain reduction as a negative level, or the output level against the
+        scale's reference. */
+    static float readingFor (Parameters::MeterSource, float gainReductionDb, float outputLevelDb);
 
     /** Paints the meter's face area from the cache, and the lamp. */
     void paint (juce::Graphics&);
@@ -44,13 +50,12 @@ public:
     /** What a repaint of the lamp covers; the meter's own repaints cover its face. */
     static inline const juce::Rectangle<int> lampArea { 550, 252, 20, 20 };
 
-    /** The reading as words: "Gain reduction 4.1 dB" or "Output \u22123.0 VU" for a level
-        in dB on the meter's scale (the gain reduction shows as a negative level), "Off" when
-        the power is off. */
-    static juce::String describe (bool showsGainReduction, float decibels, bool powered);
+    /** The reading as words: "Gain reduction 4.1 dB" or "Output \u22123.0 VU" for a reading
+        in dB on the meter's scale, "Off" when the power is off. */
+    static juce::String describe (Parameters::MeterSource, float decibels, bool powered);
 
 private:
-    friend class KV3TEditorInspector; // white-box access for the tests
+    friend class KV3TEditorTestAccess;
 
     void renderDial (float scale);
     juce::RectangleList<int> needleArea (float scale) const;

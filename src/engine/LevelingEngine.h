@@ -39,7 +39,7 @@ public:
     double getGainFactor() const noexcept { return gainFactor; }
 
 private:
-    friend class LevelingEngineInspector; // white-box access for the tests
+    friend class LevelingEngineTestAccess;
 
     // The per-sample loop, inlined into one build of it per instruction-set level.
     void runLoop (juce::dsp::AudioBlock<float>& block, const Controls& controls);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 
 namespace
@@ -17,7 +16,9 @@ namespace
     constexpr int maxElements = 256;
 
     /** Strict UTF-8 check: the parser steps over multi-byte sequences without looking, so a
-        broken sequence at the end of the text would lead it past the terminating zero. */
+        broken sequence at the end of the text would lead it past the terminating zero. (The
+        framework's CharPointer_UTF8::isValidString lets overlong forms and surrogates through,
+        which a state written by the framework never holds.) */
     bool isValidUtf8 (const unsigned char* text, size_t length) noexcept
     {
         for (size_t i = 0; i < length;)
@@ -165,22 +166,9 @@ namespace
 //==============================================================================
 void StateCodec::write (const juce::ValueTree& state, juce::MemoryBlock& destData)
 {
-    const auto xml = state.createXml();
-
-    if (xml == nullptr)
-        return;
-
-    {
-        juce::MemoryOutputStream out (destData, false); // replaces what the block held
-        // Numbers go out little-endian. The length is written once the text is.
-        out.writeInt ((int) stateMagic);
-        out.writeInt (0);
-        xml->writeTo (out, juce::XmlElement::TextFormat().singleLine());
-        out.writeByte (0);
-    }
-
-    const auto textLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (destData.getSize() - stateHeaderSize - 1));
-    std::memcpy (static_cast<char*> (destData.getData()) + 4, &textLength, sizeof (textLength));
+    // The framework's blob is this format: its magic is "VC2!".
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
 juce::ValueTree StateCodec::read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../process_facts.h"
+#include "../helpers/process_facts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>

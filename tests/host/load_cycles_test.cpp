@@ -6,8 +6,8 @@
 // same audio and the same picture as the first, with the module really gone in between, and
 // no thread or memory left behind.
 
-#include "../display.h"
-#include "../load_cycles.h"
+#include "../helpers/display.h"
+#include "../helpers/load_cycles.h"
 #include "host_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // its pixels. The window is read back from the display and compared with the editor drawn by
 // the plug-in's own code at that scale (kv3t-snapshot).
 
-#include "../display.h"
-#include "../snapshot_reference.h"
+#include "../helpers/display.h"
+#include "../helpers/snapshot_reference.h"
 #include "host_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // own parameter state (it reaches the instance through instance-access), so both followed.
 // Then jalv is told to quit, as a user closes it, and must end cleanly.
 
-#include "../display.h"
-#include "../process_facts.h"
-#include "../snapshot_reference.h"
+#include "../helpers/display.h"
+#include "../helpers/process_facts.h"
+#include "../helpers/snapshot_reference.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // finds the bundle by its URI, instantiates it, and sets parameters with patch:Set messages as
 // the bundle declares them.
 
-#include "../process_facts.h"
+#include "../helpers/process_facts.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>

@@ -2,6 +2,7 @@
 // with the processor's own, and the state saved and restored.
 
 #include "lv2_host.h"
+#include "Parameters.h"
 #include "processor.h"
 
 #include <lv2/state/state.h>
@@ -142,7 +143,7 @@ TEST_F (Lv2Host, DeclaresTheParametersInPlainUnits)
 
 TEST_F (Lv2Host, ProcessesLikeTheProcessorAndReportsItsLatency)
 {
-    const std::map<std::string, float> settings { { "gain", 63.0f }, { "peakReduction", 72.5f }, { "mode", 1.0f } };
+    const std::map<std::string, float> settings { { Parameters::gain.id, 63.0f }, { Parameters::peakReduction.id, 72.5f }, { Parameters::mode.id, 1.0f } };
 
     Lv2Instance instance (world, plugin, urids);
     ASSERT_TRUE (instance.isValid());
@@ -166,7 +167,7 @@ TEST_F (Lv2Host, ProcessesLikeTheProcessorAndReportsItsLatency)
 // A state saved through lilv restores the same five values into another instance.
 TEST_F (Lv2Host, StateSurvivesSaveAndRestore)
 {
-    const std::map<std::string, float> settings { { "gain", 12.5f }, { "peakReduction", 81.0f }, { "mode", 1.0f }, { "meter", 2.0f }, { "power", 0.0f } };
+    const std::map<std::string, float> settings { { Parameters::gain.id, 12.5f }, { Parameters::peakReduction.id, 81.0f }, { Parameters::mode.id, 1.0f }, { Parameters::meter.id, 2.0f }, { Parameters::power.id, 0.0f } };
 
     Lv2Instance first (world, plugin, urids);
     ASSERT_TRUE (first.isValid());

@@ -5,7 +5,8 @@
 // Every round must give the same audio and the same picture as the first, with the shared
 // object really gone in between, and no thread or memory left behind.
 
-#include "../load_cycles.h"
+#include "../helpers/load_cycles.h"
+#include "Parameters.h"
 #include "lv2_ui_host.h"
 
 #include <string>
@@ -54,7 +55,7 @@ namespace
         }
 
         // POWER off holds the needle at rest, so that every round's picture is the same.
-        instances[0]->setParameter ("power", 0.0f);
+        instances[0]->setParameter (Parameters::power.id, 0.0f);
         instances[0]->run (std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize));
 
         {

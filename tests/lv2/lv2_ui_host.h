@@ -4,7 +4,7 @@
 // embedded in a window of the host's, with the features a host offers (URID map,
 // instance access, ui:parent, ui:resize, ui:scaleFactor) and the idle calls that drive it.
 
-#include "../display.h"
+#include "../helpers/display.h"
 #include "lv2_host.h"
 
 #include <lv2/instance-access/instance-access.h>

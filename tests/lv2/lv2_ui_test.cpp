@@ -3,7 +3,8 @@
 // its idle interface, and takes the size it asks for through ui:resize. The window is read
 // back from the display and compared with the editor drawn by the plug-in's own code.
 
-#include "../snapshot_reference.h"
+#include "../helpers/snapshot_reference.h"
+#include "Parameters.h"
 #include "editor/UserSettings.h"
 #include "lv2_ui_host.h"
 
@@ -23,7 +24,7 @@ TEST_F (Lv2Host, UiDrawsForTheHostsScaleTimesTheUsersZoom)
 
     Lv2Instance instance (world, plugin, urids);
     ASSERT_TRUE (instance.isValid());
-    instance.setParameter ("power", 0.0f);
+    instance.setParameter (Parameters::power.id, 0.0f);
     instance.run (std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize));
 
     {

@@ -2,7 +2,7 @@
 // the Linux renderer made of it, and on a file that is not there; the standalone application
 // started, shown and closed.
 
-#include "../snapshot_reference.h"
+#include "../helpers/snapshot_reference.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>

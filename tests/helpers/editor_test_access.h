@@ -4,10 +4,10 @@
 
 /** White-box view of a KV3TEditor for the tests: its meter state, its timer step and the
     parts of its painting. */
-class KV3TEditorInspector
+class KV3TEditorTestAccess
 {
 public:
-    explicit KV3TEditorInspector (KV3TEditor& e)
+    explicit KV3TEditorTestAccess (KV3TEditor& e)
         : editor (e) {}
 
     float needlePosition() const { return editor.meter.needlePosition; }
@@ -21,7 +21,8 @@ public:
         editor.meter.lampLevel = lamp;
     }
 
-    void tick() { editor.timerCallback(); }
+    /** One tick of the meter's timer, 60 times a second. */
+    void tick() { editor.updateMeter (1.0f / 60.0f); }
     bool isTimerRunning() const { return editor.isTimerRunning(); }
     int timerInterval() const { return editor.getTimerInterval(); }
 

@@ -3,10 +3,10 @@
 #include "processor.h"
 
 /** White-box view of the leveling engine for the tests. */
-class LevelingEngineInspector
+class LevelingEngineTestAccess
 {
 public:
-    explicit LevelingEngineInspector (LevelingEngine& e)
+    explicit LevelingEngineTestAccess (LevelingEngine& e)
         : engine (e) {}
 
     double oversampledRate() const { return engine.oversampledRate; }
@@ -58,11 +58,11 @@ private:
 
 /** White-box view of a KV3TProcessor for the tests: its engine, its oversampler and its
     bypass delay. */
-class KV3TProcessorInspector : public LevelingEngineInspector
+class KV3TProcessorTestAccess : public LevelingEngineTestAccess
 {
 public:
-    explicit KV3TProcessorInspector (KV3TProcessor& p)
-        : LevelingEngineInspector (p.engine)
+    explicit KV3TProcessorTestAccess (KV3TProcessor& p)
+        : LevelingEngineTestAccess (p.engine)
         , processor (p) {}
 
     size_t oversamplerChannels() const { return (size_t) processor.oversampler.getNumChannels(); }

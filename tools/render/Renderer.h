@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "RenderFailure.h"
 
 #include <csignal>
 
@@ -10,16 +10,6 @@
 */
 namespace kv3tRender
 {
-    enum ExitCode
-    {
-        success = 0,
-        badArguments = 2,
-        badInput = 3,
-        badOutput = 4,
-        badState = 5,
-        interrupted = 130
-    };
-
     /** Runs kv3t-render with its command-line arguments (without the program's name) and
         returns its exit status; messages go to stdout and stderr. */
     int run (const juce::StringArray& args);

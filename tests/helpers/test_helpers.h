@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parameters.h"
 #include "processor.h"
 
 #include <functional>

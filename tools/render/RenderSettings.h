@@ -1,0 +1,15 @@
+#pragma once
+
+#include "RenderOptions.h"
+#include "processor.h"
+
+namespace kv3tRender
+{
+    /** Sets the processor's parameters as the options ask: first from a saved state, if one
+        is given, then from the options that set controls. A state file that the plug-in would
+        refuse is refused here too: a Failure with badState. */
+    void applySettings (KV3TProcessor& processor, const Options& options);
+
+    /** The settings as one line: "gain 62.0, peak reduction 60.0, Compress, power on". */
+    juce::String describeSettings (KV3TProcessor& processor);
+}
