@@ -10,9 +10,9 @@ packages=(
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libasound2-dev libjack-jackd2-dev
-    lv2-dev liblilv-dev lilv-utils
+    lv2-dev liblilv-dev lilv-utils sordi
     # tests, and the sanitizer and fuzzing builds
-    libgtest-dev libbenchmark-dev xvfb xauth libsuil-dev jalv jackd2
+    libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev libsuil-dev jalv jackd2
     # packages, and checking them
     dpkg-dev file lintian man-db desktop-file-utils
     clang libclang-rt-dev

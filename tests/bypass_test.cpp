@@ -2,6 +2,7 @@
 // bypass keeps the audio in time.
 
 #include "helpers/processor_test_access.h"
+#include "helpers/click.h"
 #include "helpers/test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +36,6 @@ namespace
         return output;
     }
 
-    size_t peakIndex (const std::vector<float>& samples)
-    {
-        return (size_t) (std::max_element (samples.begin(), samples.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - samples.begin());
-    }
 }
 
 TEST (Bypass, DelaysByTheReportedLatencyAcrossBlockBoundaries)
@@ -161,10 +158,7 @@ TEST (Bypass, LeavesEngineStateAndMetersAlone)
     EXPECT_EQ (processor.outputLevelDb.load(), level);
 }
 
-// A click comes out at the same sample whether the plug-in processes or is bypassed. The
-// click is a short raised-cosine pulse: a one-sample impulse also carries energy close to
-// Nyquist, where the oversampler's anti-aliasing filters delay more than the latency they
-// report for the audio band.
+// A click comes out at the same sample whether the plug-in processes or is bypassed.
 TEST (Bypass, ProcessedAndBypassedPathsLineUp)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
@@ -179,11 +173,7 @@ TEST (Bypass, ProcessedAndBypassedPathsLineUp)
         // Let the gain ramp and the POWER fade settle on silence first.
         run (processed, constant (0.0f), (long long) rate, 128, 2);
 
-        const auto click = [] (int, long long n) {
-            const auto k = n - 300;
-            return k >= 0 && k < 5 ? 0.05f * (1.0f - std::cos ((float) (k + 1) * juce::MathConstants<float>::pi / 3.0f)) : 0.0f;
-        };
-        const auto out = run (processed, click, 1024, 128, 2)[0];
+        const auto out = run (processed, [] (int, long long n) { return click (n); }, 1024, 128, 2)[0];
 
         std::vector<float> dry;
         juce::MidiBuffer midi;
@@ -194,13 +184,13 @@ TEST (Bypass, ProcessedAndBypassedPathsLineUp)
 
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 128; ++i)
-                    buffer.setSample (ch, i, click (ch, start + i));
+                    buffer.setSample (ch, i, click (start + i));
 
             bypassed.processBlockBypassed (buffer, midi);
             dry.insert (dry.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 128);
         }
 
-        EXPECT_EQ (peakIndex (dry), 302u + (size_t) bypassed.getLatencySamples());
+        EXPECT_EQ (peakIndex (dry), (size_t) clickPeak + (size_t) bypassed.getLatencySamples());
         EXPECT_EQ (peakIndex (out), peakIndex (dry));
         EXPECT_GT (out[peakIndex (out)], 0.05f);
     }

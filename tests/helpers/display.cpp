@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace testing_kv3t
 {
@@ -42,6 +43,21 @@ namespace testing_kv3t
 
         XCloseDisplay (display);
         return image;
+    }
+
+    bool clickOnScreen (juce::Point<int> position)
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return false;
+
+        const auto sent = XTestFakeMotionEvent (display, -1, position.x, position.y, CurrentTime) != 0
+                          && XTestFakeButtonEvent (display, 1, True, CurrentTime) != 0
+                          && XTestFakeButtonEvent (display, 1, False, CurrentTime) != 0;
+        XSync (display, False);
+        XCloseDisplay (display);
+        return sent;
     }
 
     HostWindow::HostWindow (juce::Point<int> topLeft)

@@ -19,6 +19,12 @@ namespace testing_kv3t
         partly off the screen). */
     juce::Image captureWindow (juce::pointer_sized_uint window);
 
+   #if ! JUCE_WINDOWS
+    /** A click of the first mouse button at a point of the screen, through the display's own
+        input (XTest), as a user's click arrives in whatever window lies there. */
+    bool clickOnScreen (juce::Point<int> position);
+   #endif
+
     /** How many pixels differ in colour by more than a tolerance (in levels of 255) between
         two images of the same size, compared as opaque RGB; -1 when the sizes differ. */
     inline int countDifferentPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)

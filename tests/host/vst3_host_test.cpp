@@ -1,6 +1,7 @@
 // Loads the bundle through the framework's own VST3 hosting and uses it as a host would:
 // description, parameter list, processing.
 
+#include "../helpers/click.h"
 #include "host_fixture.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,10 @@ TEST (VST3Host, ProcessesABlock)
 
 namespace
 {
+    using testing_kv3t::click;
+    using testing_kv3t::clickPeak;
+    using testing_kv3t::peakIndex;
+
     /** The latency the plug-in should report: its 2x polyphase IIR oversampler's, in whole samples. */
     int expectedLatency()
     {
@@ -142,17 +147,6 @@ namespace
         return output;
     }
 
-    size_t peakIndex (const std::vector<float>& samples)
-    {
-        return (size_t) (std::max_element (samples.begin(), samples.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - samples.begin());
-    }
-
-    // A short raised-cosine click, peaking at sample 302.
-    float click (int n)
-    {
-        const auto k = n - 300;
-        return k >= 0 && k < 5 ? 0.05f * (1.0f - std::cos ((float) (k + 1) * juce::MathConstants<float>::pi / 3.0f)) : 0.0f;
-    }
 }
 
 TEST (VST3Host, ReportsTheOversamplersLatency)
@@ -232,8 +226,8 @@ TEST (VST3Host, HostBypassKeepsTheAudioInTime)
     const auto bypassed = process (*plugin, 2, 1024, click);
 
     const auto latency = (size_t) plugin->getLatencySamples();
-    EXPECT_EQ (peakIndex (bypassed), 302 + latency);
-    EXPECT_FLOAT_EQ (bypassed[302 + latency], 0.1f);
+    EXPECT_EQ (peakIndex (bypassed), (size_t) clickPeak + latency);
+    EXPECT_FLOAT_EQ (bypassed[(size_t) clickPeak + latency], 0.1f);
     EXPECT_EQ (peakIndex (processed), peakIndex (bypassed));
 }
 

@@ -1,9 +1,9 @@
 // KV-3T in a real LV2 host: Debian's jalv, its GTK front end, on a JACK server with a dummy
-// driver. A control is set through jalv's own interface (its -c option, which jalv sends to
-// the plug-in and to the UI), the UI is shown, and the window read back from the display must
-// be the editor drawn by the plug-in's own code with that setting: the UI shows the plug-in's
-// own parameter state (it reaches the instance through instance-access), so both followed.
-// Then jalv is told to quit, as a user closes it, and must end cleanly.
+// driver. Controls are set through jalv's own interface (its -c option, which sets the control
+// ports by their symbols), the UI is shown, and the window read back from the display must be
+// the editor drawn by the plug-in's own code with those settings: the plug-in took the port
+// values, and the UI shows them. Then jalv is told to quit, as a user closes it, and must end
+// cleanly.
 
 #include "../helpers/display.h"
 #include "../helpers/process_facts.h"
@@ -142,7 +142,7 @@ TEST (Jalv, ShowsTheUiWithAControlSetThroughJalvAndQuitsCleanly)
     for (int attempt = 0; attempt < 100 && window == 0; ++attempt)
     {
         if (jalv == nullptr || ! jalv->isRunning())
-            jalv = std::make_unique<Program> (std::vector<std::string> { "jalv.gtk3", "--no-menu", "-c", "quillmark_kv3t_gain=90", "-c", "quillmark_kv3t_power=0", "urn:quillmark:kv3t" },
+            jalv = std::make_unique<Program> (std::vector<std::string> { "jalv.gtk3", "--no-menu", "-c", "gain=70", "-c", "power=0", "urn:quillmark:kv3t" },
                                               folder.getFile().getChildFile ("jalv.log"));
 
         juce::Thread::sleep (100);
@@ -152,7 +152,7 @@ TEST (Jalv, ShowsTheUiWithAControlSetThroughJalvAndQuitsCleanly)
     ASSERT_NE (window, 0u) << folder.getFile().getChildFile ("jalv.log").loadFileAsString();
 
     const auto shown = testing_kv3t::captureWhenSteady (window, [] (int ms) { juce::Thread::sleep (ms); }, testing_kv3t::settleMilliseconds + 300);
-    const auto expected = testing_kv3t::snapshotWithPowerOff (folder.getFile(), 1.0f, { "gain=90" });
+    const auto expected = testing_kv3t::snapshotWithPowerOff (folder.getFile(), 1.0f, { "gain=70" });
     const auto untouched = testing_kv3t::snapshotWithPowerOff (folder.getFile(), 1.0f);
     ASSERT_TRUE (shown.isValid());
     ASSERT_TRUE (expected.isValid());

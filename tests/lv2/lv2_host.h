@@ -1,18 +1,21 @@
 #pragma once
 
 // A small LV2 host of the project's own, built on lilv, as Ardour, Carla or jalv use it: it
-// finds the bundle by its URI, instantiates it, and sets parameters with patch:Set messages as
-// the bundle declares them.
+// finds the bundle by its URI, instantiates the stereo or the mono plug-in, connects every
+// port, sets the controls through their ports and keeps the state through the state
+// interface.
 
 #include "../helpers/process_facts.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
-#include <lv2/atom/forge.h>
+#include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <map>
@@ -22,6 +25,8 @@
 namespace kv3tLv2
 {
     inline constexpr const char* pluginUri = "urn:quillmark:kv3t";
+    inline constexpr const char* monoPluginUri = "urn:quillmark:kv3t:mono";
+    inline constexpr const char* stateProperty = "urn:quillmark:kv3t:StateString";
     inline constexpr double rate = 48000.0;
     inline constexpr int blockSize = 512;
 
@@ -57,55 +62,80 @@ namespace kv3tLv2
         std::vector<std::string> uris;
     };
 
-    /** One running instance of the bundle with all of its ports connected. */
+    /** What a host offers an instance. */
+    struct HostFeatures
+    {
+        bool mapsUris = true;
+        int statedMaxBlock = blockSize; // through options and bufSize; 0 states none
+        double sampleRate = rate;
+    };
+
+    /** One running instance of a plug-in of the bundle with all of its ports connected: the
+        controls by their symbols, lv2:enabled and lv2:latency by their designations, and one
+        or two audio inputs and outputs. */
     class Lv2Instance
     {
     public:
-        Lv2Instance (LilvWorld* world, const LilvPlugin* p, UridMap& m)
-            : plugin (p)
+        Lv2Instance (LilvWorld* w, const LilvPlugin* p, UridMap& m, HostFeatures offered = {})
+            : world (w)
+            , plugin (p)
             , urids (m)
+            , maxBlock (offered.statedMaxBlock)
         {
-            maxBlock = blockSize;
             options[0] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxBlock };
             options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
 
-            featureData = { { LV2_URID__map, &urids.mapData },
-                            { LV2_URID__unmap, &urids.unmapData },
-                            { LV2_OPTIONS__options, options },
-                            { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
+            if (offered.mapsUris)
+            {
+                featureData.push_back ({ LV2_URID__map, &urids.mapData });
+                featureData.push_back ({ LV2_URID__unmap, &urids.unmapData });
+
+                if (maxBlock > 0)
+                {
+                    featureData.push_back ({ LV2_OPTIONS__options, options });
+                    featureData.push_back ({ LV2_BUF_SIZE__boundedBlockLength, nullptr });
+                }
+            }
 
             for (auto& feature : featureData)
                 features.push_back (&feature);
 
             features.push_back (nullptr);
 
-            instance = lilv_plugin_instantiate (plugin, rate, features.data());
+            instance = lilv_plugin_instantiate (plugin, offered.sampleRate, features.data());
 
             if (instance == nullptr)
                 return;
 
-            const auto portIndex = [&] (const char* symbol) {
-                auto* node = lilv_new_string (world, symbol);
-                const auto* port = lilv_plugin_get_port_by_symbol (plugin, node);
+            auto* audioClass = lilv_new_uri (world, LV2_CORE__AudioPort);
+            auto* inputClass = lilv_new_uri (world, LV2_CORE__InputPort);
+            auto* controlClass = lilv_new_uri (world, LV2_CORE__ControlPort);
+
+            for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+            {
+                const auto* port = lilv_plugin_get_port_by_index (plugin, i);
+                const auto isInput = lilv_port_is_a (plugin, port, inputClass);
+
+                if (lilv_port_is_a (plugin, port, audioClass))
+                {
+                    auto& buffers = isInput ? audioIn : audioOut;
+                    buffers.emplace_back ((size_t) maxBlockForBuffers, 0.0f);
+                    lilv_instance_connect_port (instance, i, buffers.back().data());
+                }
+                else if (lilv_port_is_a (plugin, port, controlClass))
+                {
+                    const auto symbol = std::string (lilv_node_as_string (lilv_port_get_symbol (plugin, port)));
+                    LilvNode* defaultValue = nullptr;
+                    lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
+                    controls[symbol] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
+                    lilv_node_free (defaultValue);
+                    lilv_instance_connect_port (instance, i, &controls[symbol]);
+                }
+            }
+
+            for (auto* node : { audioClass, inputClass, controlClass })
                 lilv_node_free (node);
-                return port != nullptr ? lilv_port_get_index (plugin, port) : UINT32_MAX;
-            };
 
-            audio.assign (4, std::vector<float> ((size_t) blockSize));
-            const char* audioSymbols[] = { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" };
-
-            for (size_t i = 0; i < 4; ++i)
-                lilv_instance_connect_port (instance, portIndex (audioSymbols[i]), audio[i].data());
-
-            atomIn.assign (8192, 0);
-            atomOut.assign (65536, 0);
-            lilv_instance_connect_port (instance, portIndex ("in"), atomIn.data());
-            lilv_instance_connect_port (instance, portIndex ("out"), atomOut.data());
-            lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
-            lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
-            lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
-
-            writeEvents();
             lilv_instance_activate (instance);
         }
 
@@ -119,77 +149,117 @@ namespace kv3tLv2
         }
 
         bool isValid() const { return instance != nullptr; }
+        int numChannels() const { return (int) audioIn.size(); }
 
-        /** Queues a patch:Set of one parameter, in plain units, for the next run. */
-        void setParameter (const std::string& id, float value) { pendingChanges.emplace_back (id, value); }
+        /** Sets a control port, by its symbol, for the next run. */
+        void setControl (const std::string& symbol, float value) { controls.at (symbol) = value; }
+        float getControl (const std::string& symbol) const { return controls.at (symbol); }
 
-        /** Runs one block of stereo audio, with the queued parameter changes at its start, and
-            returns the output. */
-        std::array<std::vector<float>, 2> run (const std::vector<float>& left, const std::vector<float>& right)
+        /** Runs one block of audio (one vector per channel) and returns the output. */
+        std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input)
         {
-            writeEvents();
-            std::copy (left.begin(), left.end(), audio[0].begin());
-            std::copy (right.begin(), right.end(), audio[1].begin());
+            const auto numSamples = input.front().size();
 
-            auto* out = reinterpret_cast<LV2_Atom_Sequence*> (atomOut.data());
-            out->atom.size = (uint32_t) (atomOut.size() - sizeof (LV2_Atom));
-            out->atom.type = 0;
+            for (size_t ch = 0; ch < audioIn.size(); ++ch)
+                std::copy (input[ch].begin(), input[ch].end(), audioIn[ch].begin());
 
-            lilv_instance_run (instance, (uint32_t) left.size());
+            lilv_instance_run (instance, (uint32_t) numSamples);
 
-            return { std::vector<float> (audio[2].begin(), audio[2].begin() + (long) left.size()),
-                     std::vector<float> (audio[3].begin(), audio[3].begin() + (long) left.size()) };
+            std::vector<std::vector<float>> output;
+
+            for (const auto& out : audioOut)
+                output.emplace_back (out.begin(), out.begin() + (long) numSamples);
+
+            return output;
+        }
+
+        /** Silence through the plug-in, so that the controls set take effect. */
+        void runSilence() { run (std::vector<std::vector<float>> ((size_t) numChannels(), std::vector<float> ((size_t) blockSize))); }
+
+        /** The state as the plug-in saves it through its state interface: the blob, as the
+            bytes it holds; empty if it saved none. */
+        juce::MemoryBlock savedBlob()
+        {
+            struct Saved
+            {
+                LV2_URID key, type;
+                juce::MemoryBlock blob;
+            } saved { urids.map (stateProperty), urids.map (LV2_ATOM__String), {} };
+
+            const LV2_State_Store_Function store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t) {
+                auto& s = *static_cast<Saved*> (handle);
+
+                if (key != s.key || type != s.type || size == 0)
+                    return LV2_STATE_ERR_BAD_TYPE;
+
+                s.blob.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (value), (int) size - 1));
+                return LV2_STATE_SUCCESS;
+            };
+
+            if (const auto* stateInterface = interface())
+                stateInterface->save (lilv_instance_get_handle (instance), store, &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+
+            return saved.blob;
+        }
+
+        /** Restores a blob through the plug-in's state interface, as a host restores a session
+            of an earlier version that kept only the blob; returns the interface's status. */
+        LV2_State_Status restoreBlob (const juce::MemoryBlock& blob)
+        {
+            const auto* stateInterface = interface();
+
+            if (stateInterface == nullptr)
+                return LV2_STATE_ERR_NO_FEATURE;
+
+            struct Stored
+            {
+                std::string text;
+                LV2_URID key, type;
+            } stored { blob.toBase64Encoding().toStdString(), urids.map (stateProperty), urids.map (LV2_ATOM__String) };
+
+            const LV2_State_Retrieve_Function retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+                auto& s = *static_cast<Stored*> (handle);
+
+                if (key != s.key)
+                    return nullptr;
+
+                *size = s.text.size() + 1;
+                *type = s.type;
+                *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                return s.text.c_str();
+            };
+
+            return stateInterface->restore (lilv_instance_get_handle (instance), retrieve, &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
         }
 
         LilvInstance* get() const { return instance; }
         const LV2_Feature* const* featureList() const { return features.data(); }
-        float reportedLatency() const { return latency; }
 
     private:
-        void writeEvents()
+        const LV2_State_Interface* interface() const
         {
-            LV2_Atom_Forge forge;
-            lv2_atom_forge_init (&forge, &urids.mapData);
-            lv2_atom_forge_set_buffer (&forge, atomIn.data(), atomIn.size());
-
-            LV2_Atom_Forge_Frame sequence;
-            lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-
-            for (const auto& [id, value] : pendingChanges)
-            {
-                LV2_Atom_Forge_Frame object;
-                lv2_atom_forge_frame_time (&forge, 0);
-                lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
-                lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-                lv2_atom_forge_urid (&forge, urids.map ((std::string (pluginUri) + ":" + id).c_str()));
-                lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-                lv2_atom_forge_float (&forge, value);
-                lv2_atom_forge_pop (&forge, &object);
-            }
-
-            lv2_atom_forge_pop (&forge, &sequence);
-            pendingChanges.clear();
+            return static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
         }
 
+        LilvWorld* world;
         const LilvPlugin* plugin;
         UridMap& urids;
         LilvInstance* instance = nullptr;
 
-        int32_t maxBlock = blockSize;
+        int32_t maxBlock;
+        const int maxBlockForBuffers = 8192;
         LV2_Options_Option options[2] {};
         std::vector<LV2_Feature> featureData;
         std::vector<const LV2_Feature*> features;
 
-        std::vector<std::vector<float>> audio;
-        std::vector<uint8_t> atomIn, atomOut;
-        std::vector<std::pair<std::string, float>> pendingChanges;
-        float latency = -1.0f, freeWheeling = 0.0f, enabled = 1.0f;
+        std::vector<std::vector<float>> audioIn, audioOut;
+        std::map<std::string, float> controls;
     };
 
-    /** A lilv world holding the bundle under test, and the plug-in in it. */
+    /** A lilv world holding the bundle under test, and its plug-ins in it. */
     struct Lv2World
     {
-        Lv2World()
+        explicit Lv2World (const char* uri = pluginUri)
         {
             world = lilv_world_new();
 
@@ -201,21 +271,30 @@ namespace kv3tLv2
             }
             else
             {
-                auto* bundle = lilv_new_file_uri (world, nullptr, KV3T_LV2_BUNDLE "/");
-                lilv_world_load_bundle (world, bundle);
-                lilv_node_free (bundle);
+                // The LV2 core's bundle too, for the plug-in classes.
+                for (const auto* path : { "/usr/lib/lv2/core.lv2/", KV3T_LV2_BUNDLE "/" })
+                {
+                    auto* bundle = lilv_new_file_uri (world, nullptr, path);
+                    lilv_world_load_bundle (world, bundle);
+                    lilv_node_free (bundle);
+                }
+
+                lilv_world_load_specifications (world);
+                lilv_world_load_plugin_classes (world);
             }
 
-            auto* uri = lilv_new_uri (world, pluginUri);
-            plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-            lilv_node_free (uri);
-
-            // The plug-in's description and its parameters' declarations, as a host reads them.
-            if (plugin != nullptr)
-                lilv_world_load_resource (world, lilv_plugin_get_uri (plugin));
+            plugin = find (uri);
         }
 
         ~Lv2World() { lilv_world_free (world); }
+
+        const LilvPlugin* find (const char* uri) const
+        {
+            auto* node = lilv_new_uri (world, uri);
+            const auto* found = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), node);
+            lilv_node_free (node);
+            return found;
+        }
 
         LilvWorld* world = nullptr;
         const LilvPlugin* plugin = nullptr;

@@ -1,11 +1,11 @@
-// The bundle in the project's own lilv host: its description, its parameters, audio compared
-// with the processor's own, and the state saved and restored.
+// The bundle in the project's own lilv host, as a host that reads control ports uses it: the
+// plug-ins' description port by port, audio compared with the processor's own in stereo and
+// mono at the rates and block sizes hosts use, host bypass, and the state.
 
+#include "../helpers/click.h"
+#include "../helpers/state_blobs.h"
 #include "lv2_host.h"
-#include "Parameters.h"
 #include "processor.h"
-
-#include <lv2/state/state.h>
 
 #include <memory>
 
@@ -13,56 +13,125 @@ namespace
 {
     using namespace kv3tLv2;
 
-    std::vector<float> signal (int block, int channel)
+    using Settings = std::map<std::string, float>;
+
+    float signal (long long n, int channel)
     {
-        std::vector<float> samples ((size_t) blockSize);
-
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const auto n = block * blockSize + i;
-            samples[(size_t) i] = 0.7f * (float) std::sin (0.031 * n + channel) * (float) (0.5 + 0.5 * std::sin (0.0007 * n));
-        }
-
-        return samples;
+        return 0.7f * (float) std::sin (0.031 * (double) n + channel) * (float) (0.5 + 0.5 * std::sin (0.0007 * (double) n));
     }
 
-    /** The same settings and input through KV3TProcessor itself. */
-    std::vector<std::array<std::vector<float>, 2>> processDirectly (const std::map<std::string, float>& settings, int blocks)
+    std::vector<std::vector<float>> input (int numChannels, long long start, int numSamples)
+    {
+        std::vector<std::vector<float>> channels ((size_t) numChannels, std::vector<float> ((size_t) numSamples));
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                channels[(size_t) ch][(size_t) i] = signal (start + i, ch);
+
+        return channels;
+    }
+
+    /** Output of the plug-in, block after block of the given sizes, as one vector per channel;
+        the settings in changes take effect at the start of the block of their index. */
+    std::vector<std::vector<float>> runInstance (Lv2Instance& instance, const std::vector<int>& blockSizes, const std::map<size_t, Settings>& changes = {})
+    {
+        std::vector<std::vector<float>> output ((size_t) instance.numChannels());
+        long long position = 0;
+
+        for (size_t b = 0; b < blockSizes.size(); ++b)
+        {
+            if (const auto change = changes.find (b); change != changes.end())
+                for (const auto& [symbol, value] : change->second)
+                    instance.setControl (symbol, value);
+
+            const auto block = instance.run (input (instance.numChannels(), position, blockSizes[b]));
+
+            for (size_t ch = 0; ch < block.size(); ++ch)
+                output[ch].insert (output[ch].end(), block[ch].begin(), block[ch].end());
+
+            position += blockSizes[b];
+        }
+
+        return output;
+    }
+
+    /** The same through KV3TProcessor itself, as a host that sets the parameters does. */
+    std::vector<std::vector<float>> runProcessor (int numChannels, double sampleRate, const std::vector<int>& blockSizes, const std::map<size_t, Settings>& changes = {})
+    {
+        KV3TProcessor processor;
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        const auto largest = *std::max_element (blockSizes.begin(), blockSizes.end());
+        processor.setRateAndBufferSizeDetails (sampleRate, largest);
+        processor.prepareToPlay (sampleRate, largest);
+
+        std::vector<std::vector<float>> output ((size_t) numChannels);
+        juce::MidiBuffer midi;
+        long long position = 0;
+
+        for (size_t b = 0; b < blockSizes.size(); ++b)
+        {
+            if (const auto change = changes.find (b); change != changes.end())
+                for (const auto& [id, value] : change->second)
+                    processor.apvts.getParameter (id)->setValueNotifyingHost (processor.apvts.getParameter (id)->convertTo0to1 (value));
+
+            const auto block = input (numChannels, position, blockSizes[b]);
+            juce::AudioBuffer<float> buffer (numChannels, blockSizes[b]);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer.copyFrom (ch, 0, block[(size_t) ch].data(), blockSizes[b]);
+
+            processor.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                output[(size_t) ch].insert (output[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSizes[b]);
+
+            position += blockSizes[b];
+        }
+
+        return output;
+    }
+
+    int processorLatency()
+    {
+        KV3TProcessor reference;
+        reference.prepareToPlay (rate, blockSize);
+        return reference.getLatencySamples();
+    }
+
+    juce::MemoryBlock processorBlob (const Settings& settings)
     {
         KV3TProcessor processor;
 
         for (const auto& [id, value] : settings)
             processor.apvts.getParameter (id)->setValueNotifyingHost (processor.apvts.getParameter (id)->convertTo0to1 (value));
 
-        processor.setRateAndBufferSizeDetails (rate, blockSize);
-        processor.prepareToPlay (rate, blockSize);
-
-        std::vector<std::array<std::vector<float>, 2>> output;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, signal (b, ch).data(), blockSize);
-
-            processor.processBlock (buffer, midi);
-            output.push_back ({ std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize),
-                                std::vector<float> (buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize) });
-        }
-
-        return output;
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
     }
 
-    std::vector<std::array<std::vector<float>, 2>> runBlocks (Lv2Instance& instance, int blocks)
+    bool hasProperty (LilvWorld* world, const LilvPlugin* plugin, const LilvPort* port, const char* property)
     {
-        std::vector<std::array<std::vector<float>, 2>> output;
-
-        for (int b = 0; b < blocks; ++b)
-            output.push_back (instance.run (signal (b, 0), signal (b, 1)));
-
-        return output;
+        auto* node = lilv_new_uri (world, property);
+        const auto has = lilv_port_has_property (plugin, port, node);
+        lilv_node_free (node);
+        return has;
     }
+
+    std::string designation (LilvWorld* world, const LilvPlugin* plugin, const char* uri)
+    {
+        auto* node = lilv_new_uri (world, uri);
+        const auto* port = lilv_plugin_get_port_by_designation (plugin, nullptr, node);
+        lilv_node_free (node);
+        return port != nullptr ? lilv_node_as_string (lilv_port_get_symbol (plugin, port)) : std::string();
+    }
+
+    const Settings someSettings { { Parameters::gain.id, 63.0f }, { Parameters::peakReduction.id, 72.5f }, { Parameters::mode.id, 1.0f } };
+    const Settings everySetting { { Parameters::gain.id, 12.5f }, { Parameters::peakReduction.id, 81.0f }, { Parameters::mode.id, 1.0f }, { Parameters::meter.id, 2.0f }, { Parameters::power.id, 0.0f } };
 }
 
 // Run against an installed plug-in, every test here uses the bundle that lilv finds where
@@ -81,130 +150,275 @@ TEST_F (Lv2Host, FindsAnInstalledBundleWhereHostsLook)
     std::printf ("installed bundle: %s\n", bundle.getFullPathName().toRawUTF8());
 }
 
-TEST_F (Lv2Host, DescribesThePlugin)
+// A stereo and a mono plug-in, each a compressor with plain ports: no message ports, nothing
+// a host must offer.
+TEST_F (Lv2Host, DescribesBothPlugins)
 {
-    auto* name = lilv_plugin_get_name (plugin);
-    EXPECT_STREQ (lilv_node_as_string (name), "KV-3T");
-    lilv_node_free (name);
+    struct Case
+    {
+        const char* uri;
+        const char* name;
+        unsigned numChannels;
+    };
 
-    auto* author = lilv_plugin_get_author_name (plugin);
-    EXPECT_STREQ (lilv_node_as_string (author), "Quillmark");
-    lilv_node_free (author);
+    for (const auto& c : { Case { pluginUri, "KV-3T", 2 }, Case { monoPluginUri, "KV-3T Mono", 1 } })
+    {
+        SCOPED_TRACE (c.uri);
+        const auto* p = loaded.find (c.uri);
+        ASSERT_NE (p, nullptr);
 
-    // No empty maker links that hosts would resolve to the manifest file.
-    EXPECT_EQ (lilv_plugin_get_author_email (plugin), nullptr);
-    EXPECT_EQ (lilv_plugin_get_author_homepage (plugin), nullptr);
+        auto* name = lilv_plugin_get_name (p);
+        EXPECT_STREQ (lilv_node_as_string (name), c.name);
+        lilv_node_free (name);
 
-    EXPECT_TRUE (lilv_plugin_has_latency (plugin));
-    auto* latencySymbol = lilv_new_string (world, "latency");
-    const auto* latencyPort = lilv_plugin_get_port_by_symbol (plugin, latencySymbol);
-    lilv_node_free (latencySymbol);
-    ASSERT_NE (latencyPort, nullptr);
-    EXPECT_EQ (lilv_plugin_get_latency_port_index (plugin), lilv_port_get_index (plugin, latencyPort));
+        auto* author = lilv_plugin_get_author_name (p);
+        EXPECT_STREQ (lilv_node_as_string (author), "Quillmark");
+        lilv_node_free (author);
 
-    auto* audioClass = lilv_new_uri (world, LV2_CORE__AudioPort);
-    auto* inputClass = lilv_new_uri (world, LV2_CORE__InputPort);
-    auto* outputClass = lilv_new_uri (world, LV2_CORE__OutputPort);
-    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, audioClass, inputClass, nullptr), 2u);
-    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, audioClass, outputClass, nullptr), 2u);
-    lilv_node_free (audioClass);
-    lilv_node_free (inputClass);
-    lilv_node_free (outputClass);
+        EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (p))), LV2_CORE__CompressorPlugin);
+
+        auto* required = lilv_plugin_get_required_features (p);
+        EXPECT_EQ (lilv_nodes_size (required), 0u);
+        lilv_nodes_free (required);
+
+        auto* audioClass = lilv_new_uri (world, LV2_CORE__AudioPort);
+        auto* controlClass = lilv_new_uri (world, LV2_CORE__ControlPort);
+        auto* inputClass = lilv_new_uri (world, LV2_CORE__InputPort);
+        auto* outputClass = lilv_new_uri (world, LV2_CORE__OutputPort);
+        EXPECT_EQ (lilv_plugin_get_num_ports_of_class (p, audioClass, inputClass, nullptr), c.numChannels);
+        EXPECT_EQ (lilv_plugin_get_num_ports_of_class (p, audioClass, outputClass, nullptr), c.numChannels);
+        EXPECT_EQ (lilv_plugin_get_num_ports_of_class (p, controlClass, nullptr), 7u);
+        EXPECT_EQ (lilv_plugin_get_num_ports (p), 7u + 2u * c.numChannels);
+
+        for (auto* node : { audioClass, controlClass, inputClass, outputClass })
+            lilv_node_free (node);
+
+        EXPECT_TRUE (lilv_plugin_has_latency (p));
+        EXPECT_EQ (designation (world, p, LV2_CORE__enabled), "enabled");
+        EXPECT_EQ (designation (world, p, LV2_CORE__latency), "latency");
+    }
 }
 
-// The parameters are declared with the values a host sends for each choice.
-TEST_F (Lv2Host, DeclaresTheParametersInPlainUnits)
+// Each control port is a parameter as the host sees it everywhere: its identifier as the
+// symbol, its name, range and default, and for the choices their texts as scale points on
+// the choice's values.
+TEST_F (Lv2Host, ControlPortsAreTheParameters)
 {
-    auto* meter = lilv_new_uri (world, "urn:quillmark:kv3t:meter");
-    auto* scalePoint = lilv_new_uri (world, LV2_CORE__scalePoint);
-    auto* label = lilv_new_uri (world, LILV_NS_RDFS "label");
-    auto* value = lilv_new_uri (world, LILV_NS_RDF "value");
-
-    std::map<std::string, float> points;
-    auto* nodes = lilv_world_find_nodes (world, meter, scalePoint, nullptr);
-
-    LILV_FOREACH (nodes, i, nodes)
+    for (uint32_t index = 0; index < Parameters::all.size(); ++index)
     {
-        const auto* point = lilv_nodes_get (nodes, i);
-        auto* pointLabel = lilv_world_get (world, point, label, nullptr);
-        auto* pointValue = lilv_world_get (world, point, value, nullptr);
-        points[lilv_node_as_string (pointLabel)] = lilv_node_as_float (pointValue);
-        lilv_node_free (pointLabel);
-        lilv_node_free (pointValue);
+        const auto& parameter = *Parameters::all[index];
+        SCOPED_TRACE (parameter.id);
+
+        const auto* port = lilv_plugin_get_port_by_index (plugin, index);
+        ASSERT_NE (port, nullptr);
+        EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (plugin, port)), parameter.id);
+
+        auto* name = lilv_port_get_name (plugin, port);
+        EXPECT_STREQ (lilv_node_as_string (name), parameter.name);
+        lilv_node_free (name);
+
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
+        EXPECT_EQ (lilv_node_as_float (defaultValue), parameter.defaultValue);
+        EXPECT_EQ (lilv_node_as_float (minimum), parameter.minimum);
+        EXPECT_EQ (lilv_node_as_float (maximum), parameter.maximum);
+
+        for (auto* node : { defaultValue, minimum, maximum })
+            lilv_node_free (node);
+
+        const auto isChoice = parameter.kind != Parameters::Kind::continuous;
+        EXPECT_EQ (hasProperty (world, plugin, port, LV2_CORE__integer), isChoice);
+        EXPECT_EQ (hasProperty (world, plugin, port, LV2_CORE__toggled), parameter.kind == Parameters::Kind::toggle);
+        EXPECT_EQ (hasProperty (world, plugin, port, LV2_CORE__enumeration), parameter.kind == Parameters::Kind::choice);
+
+        std::map<float, std::string> points;
+        auto* scalePoints = lilv_port_get_scale_points (plugin, port);
+
+        LILV_FOREACH (scale_points, i, scalePoints)
+        {
+            const auto* point = lilv_scale_points_get (scalePoints, i);
+            points[lilv_node_as_float (lilv_scale_point_get_value (point))] = lilv_node_as_string (lilv_scale_point_get_label (point));
+        }
+
+        lilv_scale_points_free (scalePoints);
+
+        std::map<float, std::string> expected;
+
+        for (int i = 0; i < parameter.numChoices(); ++i)
+            expected[parameter.minimum + (float) i] = parameter.choices[(size_t) i];
+
+        EXPECT_EQ (points, expected);
     }
 
-    lilv_nodes_free (nodes);
-
-    EXPECT_EQ (points, (std::map<std::string, float> { { "Output +10", 0.0f }, { "Gain Reduction", 1.0f }, { "Output +4", 2.0f } }));
-
-    for (auto* node : { meter, scalePoint, label, value })
-        lilv_node_free (node);
-}
-
-TEST_F (Lv2Host, ProcessesLikeTheProcessorAndReportsItsLatency)
-{
-    const std::map<std::string, float> settings { { Parameters::gain.id, 63.0f }, { Parameters::peakReduction.id, 72.5f }, { Parameters::mode.id, 1.0f } };
-
+    // The latency is reported in frames, and it is the processor's.
     Lv2Instance instance (world, plugin, urids);
     ASSERT_TRUE (instance.isValid());
-
-    for (const auto& [id, value] : settings)
-        instance.setParameter (id, value);
-
-    const auto lv2Output = runBlocks (instance, 40);
-    const auto expected = processDirectly (settings, 40);
-
-    KV3TProcessor reference;
-    reference.prepareToPlay (rate, blockSize);
-    EXPECT_EQ (instance.reportedLatency(), (float) reference.getLatencySamples());
-    EXPECT_GT (instance.reportedLatency(), 0.0f);
-
-    for (size_t b = 0; b < expected.size(); ++b)
-        for (size_t ch = 0; ch < 2; ++ch)
-            ASSERT_EQ (lv2Output[b][ch], expected[b][ch]) << "block " << b << ", channel " << ch;
+    instance.runSilence();
+    EXPECT_EQ (instance.getControl ("latency"), (float) processorLatency());
+    EXPECT_EQ (instance.getControl ("latency"), 4.0f);
 }
 
-// A state saved through lilv restores the same five values into another instance.
-TEST_F (Lv2Host, StateSurvivesSaveAndRestore)
+// The controls set through their ports, mono and stereo, at the rates hosts run: the output
+// is the processor's own, sample for sample; a control moved between blocks takes effect at
+// the start of the next block, as the host's automation does in the VST3.
+TEST_F (Lv2Host, ProcessesLikeTheProcessor)
 {
-    const std::map<std::string, float> settings { { Parameters::gain.id, 12.5f }, { Parameters::peakReduction.id, 81.0f }, { Parameters::mode.id, 1.0f }, { Parameters::meter.id, 2.0f }, { Parameters::power.id, 0.0f } };
+    struct Case
+    {
+        const char* uri;
+        int numChannels;
+        double sampleRate;
+    };
 
+    const std::vector<int> blocks (24, blockSize);
+    const std::map<size_t, Settings> changes { { 0, someSettings }, { 10, { { Parameters::peakReduction.id, 20.0f }, { Parameters::gain.id, 80.0f } } }, { 17, { { Parameters::power.id, 0.0f } } } };
+
+    for (const auto& c : { Case { pluginUri, 2, 44100.0 }, Case { pluginUri, 2, 96000.0 }, Case { monoPluginUri, 1, 48000.0 } })
+    {
+        SCOPED_TRACE (std::string (c.uri) + " at " + std::to_string ((int) c.sampleRate));
+        Lv2Instance lv2 (world, loaded.find (c.uri), urids, { true, blockSize, c.sampleRate });
+        ASSERT_TRUE (lv2.isValid());
+        EXPECT_EQ (runInstance (lv2, blocks, changes), runProcessor (c.numChannels, c.sampleRate, blocks, changes));
+    }
+}
+
+// Hosts that state no block size, or hand over any size up to what they stated: blocks of 1 to
+// 4096 samples give the processor's output (to the rounding of the block's edges).
+TEST_F (Lv2Host, RunsAnyBlockSizeWithOrWithoutAStatedMaximum)
+{
+    const std::vector<int> sizes { 1, 4096, 37, 1, 2048, 513, 4096, 3, 1000, 4096 };
+
+    for (const auto stated : { 0, 4096 })
+    {
+        SCOPED_TRACE (stated == 0 ? "no stated maximum" : "4096 stated");
+        Lv2Instance instance (world, plugin, urids, { true, stated });
+        ASSERT_TRUE (instance.isValid());
+
+        for (const auto& [symbol, value] : someSettings)
+            instance.setControl (symbol, value);
+
+        const auto output = runInstance (instance, sizes);
+        const auto expected = runProcessor (2, rate, sizes, { { 0, someSettings } });
+
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < expected[ch].size(); ++i)
+                ASSERT_NEAR (output[ch][i], expected[ch][i], 1.0e-6f) << "channel " << ch << ", sample " << i;
+    }
+}
+
+// lv2:enabled at 0 bypasses the plug-in with its dry signal delayed by the latency it
+// reports, so that bypassing never moves the audio in time.
+TEST_F (Lv2Host, HostBypassKeepsTheAudioInTime)
+{
+    Lv2Instance instance (world, plugin, urids);
+    ASSERT_TRUE (instance.isValid());
+    instance.setControl (Parameters::peakReduction.id, 0.0f); // no gain reduction
+
+    const auto clickBlock = [] {
+        std::vector<std::vector<float>> block (2, std::vector<float> ((size_t) blockSize));
+
+        for (size_t i = 0; i < block[0].size(); ++i)
+            block[0][i] = block[1][i] = testing_kv3t::click ((long long) i);
+
+        return block;
+    };
+
+    for (int i = 0; i < 100; ++i)
+        instance.runSilence();
+
+    const auto processed = instance.run (clickBlock());
+
+    instance.setControl ("enabled", 0.0f);
+    instance.runSilence();
+    const auto bypassed = instance.run (clickBlock());
+
+    const auto peak = (size_t) testing_kv3t::clickPeak + (size_t) processorLatency();
+    EXPECT_EQ (testing_kv3t::peakIndex (bypassed[0]), peak);
+    EXPECT_FLOAT_EQ (bypassed[0][peak], 0.1f);
+    EXPECT_EQ (testing_kv3t::peakIndex (processed[0]), peak);
+}
+
+// The state is the design's blob, byte for byte what the processor (and so the VST3) saves for
+// the same values; restored, it gives the values back and holds them until the host moves a
+// control, also when a session of an earlier version brings only the blob.
+TEST_F (Lv2Host, StateIsTheBlobAndRestoresIt)
+{
     Lv2Instance first (world, plugin, urids);
     ASSERT_TRUE (first.isValid());
 
-    for (const auto& [id, value] : settings)
-        first.setParameter (id, value);
+    for (const auto& [symbol, value] : everySetting)
+        first.setControl (symbol, value);
 
-    runBlocks (first, 2);
+    first.runSilence();
+    const auto blob = first.savedBlob();
+    EXPECT_EQ (blob, processorBlob (everySetting));
+    EXPECT_EQ (std::string (static_cast<const char*> (blob.getData()), 4), "VC2!");
 
-    auto* state = lilv_state_new_from_instance (plugin, first.get(), &urids.mapData, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, first.featureList());
-    ASSERT_NE (state, nullptr);
-
-    // The state holds KV-3T's own blob: "VC2!", the length, the XML of the five values.
-    auto* text = lilv_state_to_string (world, &urids.mapData, &urids.unmapData, state, "urn:kv3t:test-state", nullptr);
-    ASSERT_NE (text, nullptr);
-    const juce::String turtle (text);
-    lilv_free (text);
-
-    const auto encoded = turtle.fromFirstOccurrenceOf ("StateString>", false, false).fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-    juce::MemoryBlock blob;
-    ASSERT_TRUE (blob.fromBase64Encoding (encoded));
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (std::string ((const char*) blob.getData(), 4), "VC2!");
-
-    for (const auto& [id, value] : settings)
-        EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value"), value) << id;
-
+    // Another instance, its controls at their defaults, restores the blob: it then processes
+    // exactly as the processor with those values, and saves the same blob.
     Lv2Instance second (world, plugin, urids);
     ASSERT_TRUE (second.isValid());
-    lilv_state_restore (state, second.get(), nullptr, nullptr, 0, second.featureList());
-    lilv_state_free (state);
+    EXPECT_EQ (second.restoreBlob (blob), LV2_STATE_SUCCESS);
 
-    // Restored, it processes exactly as the processor does with those values.
-    const auto restored = runBlocks (second, 10);
-    const auto expected = processDirectly (settings, 10);
+    const std::vector<int> blocks (10, blockSize);
+    EXPECT_EQ (runInstance (second, blocks), runProcessor (2, rate, blocks, { { 0, everySetting } }));
+    EXPECT_EQ (second.savedBlob(), blob);
 
-    for (size_t b = 0; b < expected.size(); ++b)
-        EXPECT_EQ (restored[b], expected[b]) << "block " << b;
+    // The host then moves one control: that one follows it, the others keep the state's.
+    second.setControl (Parameters::gain.id, 70.0f);
+    second.runSilence();
+    auto expected = everySetting;
+    expected[Parameters::gain.id] = 70.0f;
+    EXPECT_EQ (second.savedBlob(), processorBlob (expected));
+}
+
+// Whatever a session file holds, a state the plug-in refuses changes nothing.
+TEST_F (Lv2Host, RefusesDamagedStates)
+{
+    Lv2Instance instance (world, plugin, urids);
+    ASSERT_TRUE (instance.isValid());
+
+    for (const auto& [symbol, value] : everySetting)
+        instance.setControl (symbol, value);
+
+    instance.runSilence();
+    const auto before = instance.savedBlob();
+
+    for (const auto& damaged : testing_kv3t::damagedStates())
+    {
+        SCOPED_TRACE (damaged.name);
+        EXPECT_NE (instance.restoreBlob (juce::MemoryBlock (damaged.bytes.data(), damaged.bytes.size())), LV2_STATE_SUCCESS);
+        EXPECT_EQ (instance.savedBlob(), before);
+    }
+}
+
+// A host that maps no URIs (lv2apply, for one) still runs the plug-in; only the state needs them.
+TEST_F (Lv2Host, RunsWithoutUridMap)
+{
+    Lv2Instance instance (world, plugin, urids, { false, 0 });
+    ASSERT_TRUE (instance.isValid());
+
+    for (const auto& [symbol, value] : someSettings)
+        instance.setControl (symbol, value);
+
+    const std::vector<int> blocks (8, blockSize);
+    EXPECT_EQ (runInstance (instance, blocks), runProcessor (2, rate, blocks, { { 0, someSettings } }));
+    EXPECT_EQ (instance.savedBlob().getSize(), 0u);
+}
+
+// The bundle's description passes the LV2 specification's own validator.
+TEST_F (Lv2Host, DescriptionPassesLv2Validate)
+{
+    auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_bundle_uri (plugin)), nullptr);
+    const auto bundle = juce::File (juce::CharPointer_UTF8 (path));
+    lilv_free (path);
+
+    juce::ChildProcess validator;
+    ASSERT_TRUE (validator.start ({ "lv2_validate", bundle.getChildFile ("manifest.ttl").getFullPathName(), bundle.getChildFile ("dsp.ttl").getFullPathName(),
+                                    bundle.getChildFile ("ui.ttl").getFullPathName() }));
+    const auto report = validator.readAllProcessOutput();
+    validator.waitForProcessToFinish (60000);
+
+    EXPECT_EQ (validator.getExitCode(), 0u) << report;
+    EXPECT_TRUE (report.contains ("Found 0 errors")) << report;
 }

@@ -37,26 +37,23 @@ namespace
         for (auto& instance : instances)
         {
             juce::Random random (1);
-            std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
-            std::array<std::vector<float>, 2> output;
+            std::vector<std::vector<float>> block (2, std::vector<float> ((size_t) blockSize)), output;
 
-            for (int block = 0; block < 20; ++block)
+            for (int b = 0; b < 20; ++b)
             {
-                for (size_t i = 0; i < left.size(); ++i)
-                {
-                    left[i] = 0.7f * (random.nextFloat() * 2.0f - 1.0f);
-                    right[i] = 0.7f * (random.nextFloat() * 2.0f - 1.0f);
-                }
+                for (auto& channel : block)
+                    for (auto& sample : channel)
+                        sample = 0.7f * (random.nextFloat() * 2.0f - 1.0f);
 
-                output = instance->run (left, right);
+                output = instance->run (block);
             }
 
             round.output.insert (round.output.end(), output[0].begin(), output[0].end());
         }
 
         // POWER off holds the needle at rest, so that every round's picture is the same.
-        instances[0]->setParameter (Parameters::power.id, 0.0f);
-        instances[0]->run (std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize));
+        instances[0]->setControl (Parameters::power.id, 0.0f);
+        instances[0]->runSilence();
 
         {
             UiHost ui (loaded.plugin, *instances[0], urids, 1.0f);

@@ -5,6 +5,7 @@
 
 #include "../helpers/snapshot_reference.h"
 #include "Parameters.h"
+#include "editor/PanelStyle.h"
 #include "editor/UserSettings.h"
 #include "lv2_ui_host.h"
 
@@ -24,8 +25,8 @@ TEST_F (Lv2Host, UiDrawsForTheHostsScaleTimesTheUsersZoom)
 
     Lv2Instance instance (world, plugin, urids);
     ASSERT_TRUE (instance.isValid());
-    instance.setParameter (Parameters::power.id, 0.0f);
-    instance.run (std::vector<float> ((size_t) blockSize), std::vector<float> ((size_t) blockSize));
+    instance.setControl (Parameters::power.id, 0.0f);
+    instance.runSilence();
 
     {
         UiHost ui (plugin, instance, urids, 2.0f);
@@ -51,4 +52,45 @@ TEST_F (Lv2Host, UiDrawsForTheHostsScaleTimesTheUsersZoom)
 
     UserSettings::getFile().deleteFile();
     folder.getFile().deleteRecursively();
+}
+
+// A click on the mode switch in the UI reaches the host as a change of the "mode" port, inside a
+// touch of that port, as hosts record automation; a control port the host moves moves the
+// control, and is not written back.
+TEST_F (Lv2Host, UiWritesTheUsersChangesToThePortsAndFollowsTheHosts)
+{
+    testing_kv3t::behaveAsAHostOnTheDisplay();
+
+    const auto portIndex = [&] (const char* symbol) {
+        auto* node = lilv_new_string (world, symbol);
+        const auto index = lilv_port_get_index (plugin, lilv_plugin_get_port_by_symbol (plugin, node));
+        lilv_node_free (node);
+        return index;
+    };
+
+    Lv2Instance instance (world, plugin, urids);
+    ASSERT_TRUE (instance.isValid());
+    instance.runSilence();
+
+    UiHost ui (plugin, instance, urids, 1.0f);
+    ASSERT_TRUE (ui.isOpen());
+    ui.runFor (300);
+
+    const auto modeSwitch = PanelStyle::kModeSwitchBounds.getCentre();
+    ASSERT_TRUE (testing_kv3t::clickOnScreen ({ modeSwitch.x, uiWindowTop + modeSwitch.y }));
+    ui.runFor (300);
+
+    const auto mode = portIndex (Parameters::mode.id);
+    EXPECT_EQ (ui.writes, (std::vector<std::pair<uint32_t, float>> { { mode, 1.0f } }));
+    EXPECT_EQ (ui.touches, (std::vector<std::pair<uint32_t, bool>> { { mode, true }, { mode, false } }));
+
+    ui.portEvent (portIndex (Parameters::gain.id), 90.0f);
+    ui.runFor (100);
+    EXPECT_EQ (ui.writes.size(), 1u);
+
+    const auto blob = instance.savedBlob();
+    const auto saved = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getChildByAttribute ("id", Parameters::gain.id)->getStringAttribute ("value"), "90.0");
+    EXPECT_EQ (saved->getChildByAttribute ("id", Parameters::mode.id)->getStringAttribute ("value"), "1.0");
 }
