@@ -2,6 +2,7 @@
 # /usr/local or ~/.local for the archive's install.sh), and the Debian package made by CPack:
 #
 #   lib/vst3/KV-3T.vst3, lib/lv2/KV-3T.lv2         the plug-ins
+#   share/vst3/presets/Quillmark/KV-3T             the factory presets, where VST3 hosts look
 #   bin/kv3t, bin/kv3t-render                      the standalone application, the renderer
 #   share/applications, share/icons, share/man     the desktop entry, its icon, manual pages
 #   share/doc/kv3t                                 README, licences, changelog
@@ -39,6 +40,7 @@ install (DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KV3T_VST3,JUCE_PLUGIN_ARTEFAC
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install (DIRECTORY "$<TARGET_FILE_DIR:KV3T_LV2>" DESTINATION lib/lv2
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install (DIRECTORY ${KV3T_PRESETS_DIR}/ DESTINATION share/vst3/presets/Quillmark/KV-3T FILES_MATCHING PATTERN "*.vstpreset")
 install (PROGRAMS $<TARGET_FILE:KV3T_Standalone> DESTINATION bin RENAME kv3t)
 install (PROGRAMS $<TARGET_FILE:kv3t-render> DESTINATION bin)
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The main job: installs what is missing, builds every format of KV-3T, installs the VST3 and
-# LV2 plug-ins, renders the demo clip through the plug-in with a level plot, and takes a
-# snapshot of the editor.
+# LV2 plug-ins and the factory presets, renders the demo clip through the plug-in with a level
+# plot, and takes a snapshot of the editor.
 #
-#   scripts/demo.sh            installs into ~/.vst3 and ~/.lv2
-#   scripts/demo.sh --system   installs into /usr/local/lib/vst3 and /usr/local/lib/lv2 (as root)
+#   scripts/demo.sh            installs into ~/.vst3, ~/.lv2 and ~/.vst3/presets
+#   scripts/demo.sh --system   installs into /usr/local/lib/vst3, /usr/local/lib/lv2 and
+#                              /usr/local/share/vst3/presets (as root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 vst3_dir="$HOME/.vst3"
 lv2_dir="$HOME/.lv2"
+presets_dir="$HOME/.vst3/presets"
 
 if [ "${1:-}" = "--system" ]; then
     if [ "$(id -u)" -ne 0 ]; then
@@ -18,6 +20,7 @@ if [ "${1:-}" = "--system" ]; then
     fi
     vst3_dir=/usr/local/lib/vst3
     lv2_dir=/usr/local/lib/lv2
+    presets_dir=/usr/local/share/vst3/presets
 fi
 
 scripts/deps.sh
@@ -28,6 +31,8 @@ mkdir -p "$vst3_dir" "$lv2_dir"
 rm -rf "$vst3_dir/KV-3T.vst3" "$lv2_dir/KV-3T.lv2"
 cp -r "$artefacts/VST3/KV-3T.vst3" "$vst3_dir/"
 cp -r "$artefacts/LV2/KV-3T.lv2" "$lv2_dir/"
+mkdir -p "$presets_dir/Quillmark/KV-3T"
+cp build/presets/*.vstpreset "$presets_dir/Quillmark/KV-3T/"
 
 out=build/demo
 mkdir -p "$out"
@@ -40,7 +45,8 @@ cat <<DONE
 
 Installed:
   VST3        $vst3_dir/KV-3T.vst3
-  LV2         $lv2_dir/KV-3T.lv2   (URI urn:quillmark:kv3t)
+  LV2         $lv2_dir/KV-3T.lv2   (URIs urn:quillmark:kv3t and urn:quillmark:kv3t:mono)
+  presets     $presets_dir/Quillmark/KV-3T
   Standalone  $artefacts/Standalone/KV-3T
 Rendered:
   audio       $out/kv3t-demo-processed.wav

@@ -4,7 +4,8 @@
 #
 # The Debian package, twice (the second time over itself): the VST3 and LV2 host tests find
 # and load the plug-in in /usr/lib/vst3 and /usr/lib/lv2 with nothing in ~/.vst3 or ~/.lv2
-# and no path given; kv3t-render on PATH renders the demo clip exactly as the built one does;
+# and no path given, and the factory presets are where VST3 hosts look for them; kv3t-render
+# on PATH renders the demo clip exactly as the built one does;
 # "man kv3t-render" works; the standalone application starts and quits. Then it is purged,
 # and no file of it may be left. The archive: install.sh and uninstall.sh, for the user and
 # with --system, with the same host tests for the user's installation.
@@ -28,6 +29,13 @@ mkdir -p "$HOME"
 unset LV2_PATH VST3_PATH
 
 fail() { echo "package test: $*" >&2; exit 1; }
+
+# The factory presets, as the build wrote them, in a folder where VST3 hosts look.
+check_presets() {
+    for preset in build/presets/*.vstpreset; do
+        cmp "$preset" "$1/Quillmark/KV-3T/$(basename "$preset")" || fail "$(basename "$preset") is not in $1/Quillmark/KV-3T"
+    done
+}
 
 for place in /usr/local/lib/vst3/KV-3T.vst3 /usr/local/lib/lv2/KV-3T.lv2; do
     [ ! -e "$place" ] || fail "$place exists; the test needs the package to be the only KV-3T"
@@ -57,6 +65,7 @@ for round in 1 2; do
     $sudo apt-get install -y -qq --reinstall --no-install-recommends "./$deb" > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install failed"; }
     [ "$(command -v kv3t-render)" = /usr/bin/kv3t-render ] || fail "kv3t-render is not /usr/bin/kv3t-render"
     check_installed /usr/lib/vst3 /usr/lib/lv2
+    check_presets /usr/share/vst3/presets
     MANWIDTH=80 man -P cat kv3t-render 2> /dev/null | grep -q -- "--peak-reduction N" || fail "man kv3t-render does not show the manual"
     desktop-file-validate /usr/share/applications/kv3t.desktop
 done
@@ -66,7 +75,7 @@ $sudo apt-get purge -y -qq kv3t > "$work/apt.log" 2>&1 || { cat "$work/apt.log";
 while read -r path; do
     [ ! -e "$path" ] || fail "$path is left after the package was removed"
 done < "$work/files"
-for place in /usr/lib/vst3/KV-3T.vst3 /usr/lib/lv2/KV-3T.lv2 /usr/share/doc/kv3t; do
+for place in /usr/lib/vst3/KV-3T.vst3 /usr/lib/lv2/KV-3T.lv2 /usr/share/doc/kv3t /usr/share/vst3/presets/Quillmark/KV-3T; do
     [ ! -e "$place" ] || fail "$place is left after the package was removed"
 done
 echo "== Debian package removed: none of its $(wc -l < "$work/files") files is left"
@@ -79,9 +88,14 @@ before=$(find "$HOME" | sort)
 "$unpacked/install.sh"
 [ "$(command -v kv3t-render)" = "$HOME/.local/bin/kv3t-render" ] || fail "kv3t-render is not in ~/.local/bin"
 check_installed "$HOME/.vst3" "$HOME/.lv2"
+check_presets "$HOME/.vst3/presets"
 MANPATH="$HOME/.local/share/man:" MANWIDTH=80 man -P cat kv3t-render 2> /dev/null | grep -q -- "--peak-reduction N" \
     || fail "man kv3t-render does not find the user's manual page"
+# A preset of the user's own, beside the factory ones, which uninstalling must leave.
+printf 'mine' > "$HOME/.vst3/presets/Quillmark/KV-3T/My Voice.vstpreset"
 "$unpacked/uninstall.sh"
+[ -f "$HOME/.vst3/presets/Quillmark/KV-3T/My Voice.vstpreset" ] || fail "uninstall.sh removed the user's own preset"
+rm "$HOME/.vst3/presets/Quillmark/KV-3T/My Voice.vstpreset"
 # What the tests and programs themselves keep in the home folder (settings) is not the archive's.
 left=$(comm -13 <(echo "$before") <(find "$HOME" -not -path "$HOME/.config*" | sort) | while read -r path; do [ -d "$path" ] || echo "$path"; done)
 [ -z "$left" ] || fail "uninstall.sh left: $left"
@@ -90,11 +104,13 @@ echo "== Archive, installed for every user"
 $sudo "$unpacked/install.sh" --system
 [ -x /usr/local/bin/kv3t-render ] && [ -f /usr/local/lib/vst3/KV-3T.vst3/Contents/x86_64-linux/KV-3T.so ] \
     && [ -f /usr/local/lib/lv2/KV-3T.lv2/manifest.ttl ] || fail "install.sh --system did not install into /usr/local"
+check_presets /usr/local/share/vst3/presets
 /usr/local/bin/kv3t-render resources/demo/kv3t-demo.wav "$work/rendered.wav" --quiet > /dev/null
 cmp "$work/expected.wav" "$work/rendered.wav" || fail "/usr/local/bin/kv3t-render renders differently from the build"
 $sudo "$unpacked/uninstall.sh" --system
 for place in /usr/local/lib/vst3/KV-3T.vst3 /usr/local/lib/lv2/KV-3T.lv2 /usr/local/bin/kv3t /usr/local/bin/kv3t-render \
-             /usr/local/share/applications/kv3t.desktop /usr/local/share/man/man1/kv3t-render.1.gz; do
+             /usr/local/share/applications/kv3t.desktop /usr/local/share/man/man1/kv3t-render.1.gz \
+             /usr/local/share/vst3/presets/Quillmark/KV-3T; do
     [ ! -e "$place" ] || fail "$place is left after uninstall.sh --system"
 done
 [ -z "$(ls /usr/local/share/icons/hicolor/*/apps/kv3t.png 2> /dev/null)" ] || fail "icons are left after uninstall.sh --system"

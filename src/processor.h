@@ -2,6 +2,7 @@
 
 #include "engine/HalfBandOversampler.h"
 #include "engine/LevelingEngine.h"
+#include "presets/AbComparison.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -55,6 +56,10 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
+
+    /** The A and B settings the editor compares: kept here for as long as the plug-in runs,
+        never in the saved state. Message thread only. */
+    AbComparison abComparison;
 
     /** Meter feed, published at the end of every processed block for the editor. */
     std::atomic<float> gainReductionDb { 0.0f };  // positive dB

@@ -3,6 +3,7 @@
 // screen readers find; and right-clicks on the controls.
 
 #include "helpers/editor_test_access.h"
+#include "helpers/gesture_counter.h"
 #include "helpers/image_helpers.h"
 #include "helpers/test_helpers.h"
 #include "helpers/ui_events.h"
@@ -22,28 +23,14 @@ namespace
         return -1;
     }
 
-    /** Counts the host's change gestures per parameter. */
-    struct GestureCounter : public juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[(size_t) index]; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[(size_t) index]; }
-
-        std::array<int, 5> begun {}, ended {};
-    };
-
     /** The editor in a window of its own, with its processor. */
     struct Panel
     {
-        Panel() { processor.addListener (&gestures); }
-        ~Panel() { processor.removeListener (&gestures); }
-
         KV3TProcessor processor;
         std::unique_ptr<KV3TEditor> editor = std::make_unique<KV3TEditor> (processor);
         KV3TEditorTestAccess view { *editor };
         DesktopWindow window { *editor };
-        GestureCounter gestures;
+        GestureCounter gestures { processor };
 
         juce::Point<float> centreOf (juce::Component& c) { return c.getBounds().getCentre().toFloat(); }
         juce::Point<float> gain() { return centreOf (view.gainKnob()); }

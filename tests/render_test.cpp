@@ -1,7 +1,9 @@
 // kv3t-render, run as a user runs it: alignment, equality with the processor, formats,
 // every error path, and no partial output after a failure.
 
+#include "helpers/preset_files.h"
 #include "helpers/state_blobs.h"
+#include "presets/FactoryPresets.h"
 #include "helpers/test_helpers.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -209,6 +211,63 @@ TEST_F (Renderer, SavedStateReproducesTheSettings)
 
     ASSERT_EQ (render ({ in, file ("c.wav").getFullPathName(), "--quiet" }).exitCode, 0);
     EXPECT_FALSE (file ("a.wav").hasIdenticalContentTo (file ("c.wav")));
+}
+
+// A factory preset by name or as its VST3 preset file starts the run from its values, which the
+// options given beside it override; --list-presets names them all.
+TEST_F (Renderer, StartsFromAPreset)
+{
+    writeWav (file ("in.wav"), programme (2, 20000), 48000.0);
+    const auto in = file ("in.wav").getFullPathName();
+    const auto presetFile = juce::File (KV3T_PRESETS_DIR).getChildFile ("Spoken Voice.vstpreset").getFullPathName();
+
+    ASSERT_EQ (render ({ in, file ("values.wav").getFullPathName(), "--gain", "66", "--peak-reduction", "55", "--quiet" }).exitCode, 0);
+    ASSERT_EQ (render ({ in, file ("name.wav").getFullPathName(), "--preset", "spoken voice", "--quiet" }).exitCode, 0);
+    ASSERT_EQ (render ({ in, file ("file.wav").getFullPathName(), "--preset", presetFile, "--quiet" }).exitCode, 0);
+    EXPECT_TRUE (file ("values.wav").hasIdenticalContentTo (file ("name.wav")));
+    EXPECT_TRUE (file ("values.wav").hasIdenticalContentTo (file ("file.wav")));
+
+    ASSERT_EQ (render ({ in, file ("override.wav").getFullPathName(), "--preset", "Spoken Voice", "--mode", "limit", "--quiet" }).exitCode, 0);
+    ASSERT_EQ (render ({ in, file ("limit.wav").getFullPathName(), "--gain", "66", "--peak-reduction", "55", "--mode", "limit", "--quiet" }).exitCode, 0);
+    EXPECT_TRUE (file ("override.wav").hasIdenticalContentTo (file ("limit.wav")));
+
+    const auto listed = render ({ "--list-presets" });
+    EXPECT_EQ (listed.exitCode, 0);
+
+    for (const auto& preset : FactoryPresets::all())
+        EXPECT_TRUE (listed.output.contains (preset.name)) << preset.name;
+}
+
+// A preset file from anywhere, damaged or hostile, is refused with a clear error, before it
+// changes anything, and nothing is written; so is a name no factory preset has.
+TEST_F (Renderer, RefusesDamagedPresets)
+{
+    juce::AudioBuffer<float> audio (1, 64);
+    audio.clear();
+    writeWav (file ("in.wav"), audio, 48000.0);
+    const auto in = file ("in.wav").getFullPathName(), out = file ("out.wav").getFullPathName();
+
+    juce::MemoryBlock good;
+    ASSERT_TRUE (juce::File (KV3T_PRESETS_DIR).getChildFile ("Drum Bus.vstpreset").loadFileAsData (good));
+
+    for (const auto& [name, bytes] : damagedPresets (good))
+    {
+        SCOPED_TRACE (name);
+        const auto preset = file ("damaged.vstpreset");
+        preset.deleteFile();
+        ASSERT_TRUE (juce::FileOutputStream (preset).write (bytes.getData(), bytes.getSize()));
+
+        const auto result = render ({ in, out, "--preset", preset.getFullPathName(), "--quiet" });
+        EXPECT_EQ (result.exitCode, 5) << result.output;
+        EXPECT_TRUE (result.output.contains (preset.getFullPathName() + " is not a KV-3T preset: ")) << result.output;
+        EXPECT_EQ (contents(), juce::StringArray ({ "damaged.vstpreset", "in.wav" }));
+    }
+
+    const auto unknown = render ({ in, out, "--preset", "Loudness War" });
+    EXPECT_EQ (unknown.exitCode, 5);
+    EXPECT_TRUE (unknown.output.contains ("no factory preset is called \"Loudness War\"")) << unknown.output;
+
+    EXPECT_EQ (render ({ in, out, "--preset", "Drum Bus", "--state", in }).exitCode, 2);
 }
 
 TEST_F (Renderer, PlotsLevelsAndReduction)

@@ -1,11 +1,12 @@
-// kv3t-lv2-ttl: writes the LV2 bundle's description (manifest.ttl, dsp.ttl and ui.ttl) into a
-// folder, from the parameters' definitions and the ports the plug-ins have, so that what
-// hosts read is always what the plug-ins do.
+// kv3t-lv2-ttl: writes the LV2 bundle's description (manifest.ttl, dsp.ttl, ui.ttl and
+// presets.ttl) into a folder, from the parameters' definitions, the ports the plug-ins have and
+// the factory presets' list, so that what hosts read is always what the plug-ins do.
 //
 //   kv3t-lv2-ttl BUNDLE_FOLDER LIBRARY_FILE_NAME
 
 #include "Parameters.h"
 #include "lv2/Lv2Ports.h"
+#include "presets/FactoryPresets.h"
 #include "processor.h"
 
 #include <iostream>
@@ -21,6 +22,7 @@ namespace
                                  "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
                                  "@prefix bufs:  <http://lv2plug.in/ns/ext/buf-size#> .\n"
                                  "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                 "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                                  "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                  "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                  "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
@@ -109,6 +111,38 @@ namespace
         return ttl + "\n\t] .\n";
     }
 
+    /** A preset's URI, from its name: "Spoken Voice" is urn:quillmark:kv3t:preset:spoken-voice. */
+    juce::String presetUri (const FactoryPreset& preset)
+    {
+        return juce::String (Lv2Ports::stereoUri) + ":preset:" + juce::String (preset.name).toLowerCase().replaceCharacter (' ', '-');
+    }
+
+    const juce::String appliesToBoth = juce::String ("lv2:appliesTo <") + Lv2Ports::stereoUri + ">, <" + Lv2Ports::monoUri + ">";
+
+    /** Each factory preset as the values of the control ports, written as decimals, which
+        hosts read as the ports' floats. */
+    juce::String presets()
+    {
+        juce::String ttl (prefixes);
+
+        for (const auto& preset : FactoryPresets::all())
+        {
+            ttl << "<" << presetUri (preset) << ">\n"
+                << "\ta pset:Preset ;\n"
+                << "\t" << appliesToBoth << " ;\n"
+                << "\trdfs:label " << quoted (preset.name) << " ;\n"
+                << "\trdfs:comment " << quoted (preset.purpose) << " ;\n"
+                << "\tlv2:port ";
+
+            for (size_t i = 0; i < Parameters::all.size(); ++i)
+                ttl << (i > 0 ? " , " : "") << "[ lv2:symbol " << quoted (Parameters::all[i]->id) << " ; pset:value " << juce::String (preset.values.plain[i], 1) << " ]";
+
+            ttl << " .\n\n";
+        }
+
+        return ttl;
+    }
+
     int latencyInSamples()
     {
         KV3TProcessor processor;
@@ -131,6 +165,7 @@ int main (int argc, char** argv)
 
     juce::String manifest;
     manifest << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+             << "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
              << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
              << "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
 
@@ -138,6 +173,10 @@ int main (int argc, char** argv)
         manifest << "<" << uri << ">\n\ta lv2:Plugin ;\n\tlv2:binary <" << binary << "> ;\n\trdfs:seeAlso <dsp.ttl> .\n\n";
 
     manifest << "<" << Lv2Ports::uiUri << ">\n\ta ui:X11UI ;\n\tlv2:binary <" << binary << "> ;\n\trdfs:seeAlso <ui.ttl> .\n";
+
+    for (const auto& preset : FactoryPresets::all())
+        manifest << "\n<" << presetUri (preset) << ">\n\ta pset:Preset ;\n\t" << appliesToBoth << " ;\n\trdfs:label " << quoted (preset.name)
+                 << " ;\n\trdfs:seeAlso <presets.ttl> .\n";
 
     const auto latency = latencyInSamples();
     const auto dsp = juce::String (prefixes) + plugin (Lv2Ports::stereoUri, "KV-3T", 2, latency) + "\n" + plugin (Lv2Ports::monoUri, "KV-3T Mono", 1, latency);
@@ -153,7 +192,8 @@ int main (int argc, char** argv)
     if (! bundle.createDirectory()
         || ! bundle.getChildFile ("manifest.ttl").replaceWithText (manifest, false, false, "\n")
         || ! bundle.getChildFile ("dsp.ttl").replaceWithText (dsp, false, false, "\n")
-        || ! bundle.getChildFile ("ui.ttl").replaceWithText (ui, false, false, "\n"))
+        || ! bundle.getChildFile ("ui.ttl").replaceWithText (ui, false, false, "\n")
+        || ! bundle.getChildFile ("presets.ttl").replaceWithText (presets(), false, false, "\n"))
     {
         std::cerr << "kv3t-lv2-ttl: cannot write into " << bundle.getFullPathName() << "\n";
         return 1;

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs KV-3T from this archive.
 #
-#   ./install.sh            for you alone: the plug-ins into ~/.vst3 and ~/.lv2, the
-#                           programs, desktop entry, icon and manual pages under ~/.local
-#   ./install.sh --system   for every user (as root): /usr/local/lib/vst3, /usr/local/lib/lv2
-#                           and the rest under /usr/local
+#   ./install.sh            for you alone: the plug-ins into ~/.vst3 and ~/.lv2, the factory
+#                           presets into ~/.vst3/presets/Quillmark/KV-3T, the programs,
+#                           desktop entry, icon and manual pages under ~/.local
+#   ./install.sh --system   for every user (as root): /usr/local/lib/vst3, /usr/local/lib/lv2,
+#                           /usr/local/share/vst3/presets and the rest under /usr/local
 #
 # An earlier KV-3T in the same places is replaced. ./uninstall.sh, with the same option,
 # removes everything this installs.
@@ -13,13 +14,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 case "${1:-}" in
     "")
-        vst3="$HOME/.vst3" lv2="$HOME/.lv2" prefix="$HOME/.local" ;;
+        vst3="$HOME/.vst3" lv2="$HOME/.lv2" prefix="$HOME/.local" presets="$HOME/.vst3/presets" ;;
     --system)
         if [ "$(id -u)" -ne 0 ]; then
             echo "install.sh: --system installs for every user and needs root" >&2
             exit 1
         fi
-        vst3=/usr/local/lib/vst3 lv2=/usr/local/lib/lv2 prefix=/usr/local ;;
+        vst3=/usr/local/lib/vst3 lv2=/usr/local/lib/lv2 prefix=/usr/local presets=/usr/local/share/vst3/presets ;;
     *)
         echo "usage: install.sh [--system]" >&2
         exit 2 ;;
@@ -43,6 +44,8 @@ rm -rf "$vst3/KV-3T.vst3" "$lv2/KV-3T.lv2"
 cp -R "$here/lib/vst3/KV-3T.vst3" "$vst3/"
 cp -R "$here/lib/lv2/KV-3T.lv2" "$lv2/"
 cp "$here/bin/kv3t" "$here/bin/kv3t-render" "$prefix/bin/"
+mkdir -p "$presets/Quillmark/KV-3T"
+cp "$here"/share/vst3/presets/Quillmark/KV-3T/*.vstpreset "$presets/Quillmark/KV-3T/"
 
 (cd "$here" && find share/applications share/icons share/man -type f) | while read -r file; do
     mkdir -p "$(dirname "$prefix/$file")"
@@ -52,6 +55,7 @@ done
 echo "Installed KV-3T:"
 echo "  VST3        $vst3/KV-3T.vst3"
 echo "  LV2         $lv2/KV-3T.lv2"
+echo "  presets     $presets/Quillmark/KV-3T"
 echo "  programs    $prefix/bin/kv3t (standalone), $prefix/bin/kv3t-render"
 
 case ":$PATH:" in

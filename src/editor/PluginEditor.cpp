@@ -11,9 +11,11 @@ using namespace PanelStyle;
 
 namespace
 {
-    // Where each knob's readout appears: over the knob's legend, and under the selector.
+    // Where each knob's readout appears: over the knob's legend, and under the selector; and
+    // where messages appear: over the foot of the meter's face.
     const juce::Point<int> knobReadoutBelowCentre { 0, 73 };
     const juce::Point<int> selectorReadoutCentre { 975, 187 };
+    const juce::Point<int> messageCentre { (int) kFaceRect.getCentreX(), (int) kFaceRect.getBottom() - 14 };
 
     // The meter's reading for screen readers changes four times a second at the most.
     constexpr int ticksPerReading = 15;
@@ -86,6 +88,8 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
         control.component.setTitle (parameter->getName (64));
         control.component.addKeyListener (&panelKeys);
 
+    panel.addKeyListener (&panelKeys);
+
         if (auto* toggle = dynamic_cast<ToggleSwitch*> (&control.component))
             toggle->textForState = [parameter] (bool on) { return parameter->getText (on ? 1.0f : 0.0f, 64); };
     }
@@ -113,6 +117,8 @@ KV3TEditor::~KV3TEditor()
 
     for (auto& control : controls())
         control.component.removeKeyListener (&panelKeys);
+
+    panel.removeKeyListener (&panelKeys);
 
     for (auto* knob : { &gainKnob, &peakReductionKnob, &meterSelector })
         knob->setLookAndFeel (nullptr);
@@ -193,6 +199,21 @@ juce::PopupMenu KV3TEditor::createZoomMenu()
     }
 
     return menu;
+}
+
+juce::PopupMenu KV3TEditor::createPanelMenu()
+{
+    juce::PopupMenu menu;
+    panelMenu.addItemsTo (menu);
+    menu.addSeparator();
+    menu.addSubMenu ("Zoom", createZoomMenu());
+    return menu;
+}
+
+void KV3TEditor::tell (const juce::String& text)
+{
+    readout.showMessage (text, messageCentre);
+    juce::AccessibilityHandler::postAnnouncement (text, juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
 //==============================================================================
@@ -333,7 +354,7 @@ void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
     // one; on the panel, the zoom menu.
     if (e.eventComponent == &panel)
     {
-        createZoomMenu().showMenuAsync (juce::PopupMenu::Options().withMousePosition());
+        createPanelMenu().showMenuAsync (juce::PopupMenu::Options().withMousePosition());
         return;
     }
 
@@ -342,4 +363,27 @@ void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
             if (auto* context = getHostContext())
                 if (auto menu = context->getContextMenuForParameter (processorRef.apvts.getParameter (control.parameter.id)))
                     menu->showNativeMenu (e.getEventRelativeTo (this).getPosition());
+}
+
+// Keys that reach the panel or a control: Shift+F10 opens the panel's menu where the focus is,
+// B switches between the A and B settings; any key shows the focus ring, and the control acts
+// on the rest.
+bool KV3TEditor::panelKeyPressed (const juce::KeyPress& key)
+{
+    showFocusRing (true);
+
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        auto* target = focusedControl();
+        createPanelMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target != nullptr ? target : &panel));
+        return true;
+    }
+
+    if (key == juce::KeyPress ('b') || key == juce::KeyPress ('B'))
+    {
+        panelMenu.switchAbSlots();
+        return true;
+    }
+
+    return false;
 }

@@ -3,6 +3,7 @@
 #include "RackKnob.h"
 #include "RackKnobLookAndFeel.h"
 #include "ToggleSwitch.h"
+#include "PanelMenu.h"
 #include "Parameters.h"
 #include "ValueReadout.h"
 #include "VuMeter.h"
@@ -39,9 +40,17 @@ public:
     void setZoom (int percent);
     int getZoom() const noexcept { return zoom; }
 
-    /** The menu a right-click on the panel opens: the zooms, the current one ticked. Choosing
-        one zooms this editor and keeps the choice for every editor opened later. */
+    /** The zooms, the current one ticked. Choosing one zooms this editor and keeps the choice
+        for every editor opened later. */
     juce::PopupMenu createZoomMenu();
+
+    /** The menu a right-click on the panel, or Shift+F10, opens: presets, A/B comparison,
+        copying settings, and the zooms. */
+    juce::PopupMenu createPanelMenu();
+
+    /** Tells the user something briefly: on the panel, in the readout's style, and to screen
+        readers. */
+    void tell (const juce::String&);
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
@@ -59,6 +68,7 @@ private:
 
     void focusOfChildComponentChanged (FocusChangeType) override;
     void panelMouseDown (const juce::MouseEvent&);
+    bool panelKeyPressed (const juce::KeyPress&);
     void showFocusRing (bool);
 
     /** The five controls, in their order on the panel from left to right, with their
@@ -105,6 +115,7 @@ private:
     VuMeter meter;
     VuMeterReading meterReading;
     ValueReadout readout;
+    PanelMenu panelMenu { processorRef, [this] (const juce::String& text) { tell (text); } };
 
     // The editor hears of every click, on the panel and on the controls, and of every key
     // that reaches a control, through these.
@@ -123,11 +134,7 @@ private:
         explicit PanelKeys (KV3TEditor& e)
             : editor (e) {}
 
-        bool keyPressed (const juce::KeyPress&, juce::Component*) override
-        {
-            editor.showFocusRing (true);
-            return false; // the control acts on the key
-        }
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.panelKeyPressed (key); }
 
         KV3TEditor& editor;
     } panelKeys { *this };

@@ -37,7 +37,15 @@ void ValueReadout::watch (juce::Slider& slider, juce::Point<int> centre)
 
 juce::String ValueReadout::getText() const
 {
-    return shown != nullptr ? textFor (*shown) : juce::String();
+    return shown != nullptr ? textFor (*shown) : message;
+}
+
+void ValueReadout::showMessage (const juce::String& text, juce::Point<int> centre)
+{
+    shown = nullptr;
+    message = text;
+    showText (centre);
+    startTimer (lingerMilliseconds);
 }
 
 void ValueReadout::paint (juce::Graphics& g)
@@ -53,6 +61,7 @@ void ValueReadout::paint (juce::Graphics& g)
 void ValueReadout::sliderDragStarted (juce::Slider* slider)
 {
     changing = true;
+    message.clear();
     stopTimer();
     showFor (*slider);
 }
@@ -77,6 +86,7 @@ void ValueReadout::timerCallback()
         return;
 
     shown = nullptr;
+    message.clear();
     setVisible (false);
 }
 
@@ -86,8 +96,13 @@ void ValueReadout::showFor (juce::Slider& slider)
     jassert (w != watched.end());
 
     shown = &slider;
-    const auto width = juce::roundToInt (readoutFont().getStringWidthFloat (textFor (slider))) + 12;
-    setBounds (juce::Rectangle<int> (width, 17).withCentre (w->centre));
+    showText (w->centre);
+}
+
+void ValueReadout::showText (juce::Point<int> centre)
+{
+    const auto width = juce::roundToInt (readoutFont().getStringWidthFloat (getText())) + 12;
+    setBounds (juce::Rectangle<int> (width, 17).withCentre (centre));
     setVisible (true);
     repaint();
 }

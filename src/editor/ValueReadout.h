@@ -7,7 +7,8 @@
     parameter's name and its value as the host shows it ("GAIN 62.0"), cream on dark in the
     panel's lettering. It appears with a change gesture of a watched slider (a drag, a burst
     of wheel steps, a key) and fades a moment after the gesture ends; changes that come from
-    the host do not show it. While it is hidden it draws nothing.
+    the host do not show it. It also shows short messages, such as a preset's name when it is
+    loaded. While it is hidden it draws nothing.
 */
 class ValueReadout : public juce::Component, private juce::Slider::Listener, private juce::Timer
 {
@@ -18,6 +19,9 @@ public:
     /** Shows the slider's changes centred on a point of the readout's parent. The slider's
         title names it. */
     void watch (juce::Slider&, juce::Point<int> centre);
+
+    /** Shows a short message in the same style, centred on a point, for a moment. */
+    void showMessage (const juce::String&, juce::Point<int> centre);
 
     void paint (juce::Graphics&) override;
 
@@ -34,6 +38,7 @@ private:
     void timerCallback() override;
 
     void showFor (juce::Slider&);
+    void showText (juce::Point<int> centre);
 
     struct Watched
     {
@@ -43,6 +48,7 @@ private:
 
     std::vector<Watched> watched;
     juce::Slider* shown = nullptr;
+    juce::String message;
     bool changing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueReadout)

@@ -1,6 +1,7 @@
 // libFuzzer target: whatever file a user hands to kv3t-render, the program opens, checks,
 // reads and processes it exactly as it does from the command line. An input that starts as a
-// saved state does ("VC2!") goes to --state instead, with a short audio file to process.
+// saved state does ("VC2!") goes to --state instead, and one that starts as a VST3 preset file
+// does ("VST3") to --preset, with a short audio file to process.
 // It must not crash or hang; it either succeeds, with an output no longer than the audio the
 // input can hold, or refuses the file and leaves no output behind.
 
@@ -93,22 +94,26 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto isState = startsWith (data, size, "VC2!");
-    const auto input = workFolder().getChildFile (isState ? juce::String ("input.state") : juce::String ("input") + extensionFor (data, size));
+    const auto isPreset = startsWith (data, size, "VST3");
+    const auto input = workFolder().getChildFile (isState ? juce::String ("input.state")
+                                                  : isPreset ? juce::String ("input.vstpreset")
+                                                             : juce::String ("input") + extensionFor (data, size));
     const auto output = workFolder().getChildFile ("output.wav");
     output.deleteFile();
 
     if (! juce::FileOutputStream (input).write (data, size))
         std::abort();
 
-    const auto status = isState ? kv3tRender::run ({ toneFile().getFullPathName(), output.getFullPathName(), "--state", input.getFullPathName(), "--quiet" })
-                                : kv3tRender::run ({ input.getFullPathName(), output.getFullPathName(), "--quiet" });
+    const auto settingsOption = isState ? "--state" : "--preset";
+    const auto status = isState || isPreset ? kv3tRender::run ({ toneFile().getFullPathName(), output.getFullPathName(), settingsOption, input.getFullPathName(), "--quiet" })
+                                            : kv3tRender::run ({ input.getFullPathName(), output.getFullPathName(), "--quiet" });
     input.deleteFile();
 
     if (status != kv3tRender::success)
     {
         // Only the input can be at fault here (an unreadable file or state, or a sample format
         // that cannot be written back), and a refusal leaves nothing behind.
-        const auto refused = isState ? status == kv3tRender::badState : (status == kv3tRender::badInput || status == kv3tRender::badOutput);
+        const auto refused = isState || isPreset ? status == kv3tRender::badState : (status == kv3tRender::badInput || status == kv3tRender::badOutput);
 
         if (! refused || output.exists() || workFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories) != 0)
             std::abort();
@@ -120,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // never the length.
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (output.createInputStream().release(), true));
-    const auto maxLength = isState ? (juce::int64) toneLength : (juce::int64) size;
+    const auto maxLength = isState || isPreset ? (juce::int64) toneLength : (juce::int64) size;
 
     if (reader == nullptr || reader->lengthInSamples > maxLength)
         std::abort();

@@ -35,6 +35,7 @@ public:
     juce::Button& modeSwitch() { return editor.modeSwitch; }
     juce::Button& powerSwitch() { return editor.powerSwitch; }
     ValueReadout& readout() { return editor.readout; }
+    PanelMenu& panelMenu() { return editor.panelMenu; }
     VuMeterReading& meterReading() { return editor.meterReading; }
 
 private:

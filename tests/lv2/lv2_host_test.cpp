@@ -5,7 +5,10 @@
 #include "../helpers/click.h"
 #include "../helpers/state_blobs.h"
 #include "lv2_host.h"
+#include "presets/FactoryPresets.h"
 #include "processor.h"
+
+#include <lv2/presets/presets.h>
 
 #include <memory>
 
@@ -406,19 +409,76 @@ TEST_F (Lv2Host, RunsWithoutUridMap)
     EXPECT_EQ (instance.savedBlob().getSize(), 0u);
 }
 
-// The bundle's description passes the LV2 specification's own validator.
+// The bundle's description, presets included, passes the LV2 specification's own validator.
 TEST_F (Lv2Host, DescriptionPassesLv2Validate)
 {
     auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_bundle_uri (plugin)), nullptr);
     const auto bundle = juce::File (juce::CharPointer_UTF8 (path));
     lilv_free (path);
 
+    juce::StringArray command { "lv2_validate" };
+
+    for (const auto& file : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        command.add (file.getFullPathName());
+
+    ASSERT_EQ (command.size(), 5); // manifest, dsp, ui, presets
+
     juce::ChildProcess validator;
-    ASSERT_TRUE (validator.start ({ "lv2_validate", bundle.getChildFile ("manifest.ttl").getFullPathName(), bundle.getChildFile ("dsp.ttl").getFullPathName(),
-                                    bundle.getChildFile ("ui.ttl").getFullPathName() }));
+    ASSERT_TRUE (validator.start (command));
     const auto report = validator.readAllProcessOutput();
     validator.waitForProcessToFinish (60000);
 
     EXPECT_EQ (validator.getExitCode(), 0u) << report;
     EXPECT_TRUE (report.contains ("Found 0 errors")) << report;
+}
+
+// Every factory preset is listed for both plug-ins, as LV2 hosts list them in their preset
+// menus, and restored as the host restores one (setting the control ports) it gives the preset's
+// values: the state the plug-in then saves is the processor's for those values.
+TEST_F (Lv2Host, ListsTheFactoryPresetsAndAppliesTheirValues)
+{
+    auto* presetClass = lilv_new_uri (world, LV2_PRESETS__Preset);
+    auto* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+
+    auto* monoPresets = lilv_plugin_get_related (loaded.find (monoPluginUri), presetClass);
+    EXPECT_EQ (lilv_nodes_size (monoPresets), FactoryPresets::all().size());
+    lilv_nodes_free (monoPresets);
+
+    auto* presets = lilv_plugin_get_related (plugin, presetClass);
+    EXPECT_EQ (lilv_nodes_size (presets), FactoryPresets::all().size());
+
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const auto* node = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, node);
+        auto* name = lilv_world_get (world, node, label, nullptr);
+        ASSERT_NE (name, nullptr);
+        const auto* factory = FactoryPresets::find (lilv_node_as_string (name));
+        SCOPED_TRACE (lilv_node_as_string (name));
+        lilv_node_free (name);
+        ASSERT_NE (factory, nullptr);
+
+        Lv2Instance instance (world, plugin, urids);
+        ASSERT_TRUE (instance.isValid());
+        auto* state = lilv_state_new_from_world (world, &urids.mapData, node);
+        ASSERT_NE (state, nullptr);
+
+        lilv_state_restore (state, instance.get(), [] (const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
+            if (size == sizeof (float))
+                static_cast<Lv2Instance*> (user)->setControl (symbol, *static_cast<const float*> (value));
+        }, &instance, 0, instance.featureList());
+        lilv_state_free (state);
+
+        instance.runSilence();
+        Settings values;
+
+        for (size_t p = 0; p < Parameters::all.size(); ++p)
+            values[Parameters::all[p]->id] = factory->values.plain[p];
+
+        EXPECT_EQ (instance.savedBlob(), processorBlob (values));
+    }
+
+    lilv_nodes_free (presets);
+    lilv_node_free (presetClass);
+    lilv_node_free (label);
 }

@@ -6,6 +6,7 @@ namespace kv3tRender
 {
     const char* const usage =
         "usage: kv3t-render INPUT OUTPUT [options]\n"
+        "       kv3t-render --list-presets\n"
         "\n"
         "Processes INPUT (WAV or AIFF, mono or stereo) through KV-3T and writes OUTPUT in the\n"
         "input's sample rate and sample format; the file type follows OUTPUT's extension.\n"
@@ -15,10 +16,13 @@ namespace kv3tRender
         "  --mode compress|limit\n"
         "  --power on|off\n"
         "  --state FILE          start from a saved KV-3T state (the options above override it)\n"
+        "  --preset NAME|FILE    start from a factory preset, or a .vstpreset file (the options\n"
+        "                        above override it)\n"
         "  --save-state FILE     write the settings used as a KV-3T state\n"
         "  --plot FILE.png       draw input level, output level and gain reduction over time\n"
         "  --block N             host block size in samples (default 512)\n"
-        "  --quiet               no progress bar\n";
+        "  --quiet               no progress bar\n"
+        "  --list-presets        list the factory presets\n";
 }
 
 using namespace kv3tRender;
@@ -83,9 +87,9 @@ Options kv3tRender::parseArguments (const juce::StringArray& args)
 
         const auto option = arg.text.upToFirstOccurrenceOf ("=", false, false);
 
-        if (arg == "--quiet")
+        if (arg == "--quiet" || arg == "--list-presets")
         {
-            options.quiet = true;
+            (arg == "--quiet" ? options.quiet : options.listPresets) = true;
             continue;
         }
 
@@ -108,6 +112,8 @@ Options kv3tRender::parseArguments (const juce::StringArray& args)
             options.power = parseChoice (option, value, "on", "off");
         else if (arg.isLongOption ("--state"))
             options.state = fileNamed (value);
+        else if (arg.isLongOption ("--preset"))
+            options.preset = value;
         else if (arg.isLongOption ("--save-state"))
             options.saveState = fileNamed (value);
         else if (arg.isLongOption ("--plot"))
@@ -118,8 +124,14 @@ Options kv3tRender::parseArguments (const juce::StringArray& args)
             throw Failure { badArguments, "unknown option " + option };
     }
 
+    if (options.listPresets && files.isEmpty())
+        return options;
+
     if (files.size() != 2)
         throw Failure { badArguments, "expected an input and an output file" };
+
+    if (options.state.has_value() && options.preset.has_value())
+        throw Failure { badArguments, "--state and --preset both give the settings to start from; give one of them" };
 
     options.input = fileNamed (files[0]);
     options.output = fileNamed (files[1]);

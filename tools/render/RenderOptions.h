@@ -13,8 +13,10 @@ namespace kv3tRender
         std::optional<float> gain, peakReduction;
         std::optional<bool> limit, power;
         std::optional<juce::File> state, saveState, plot;
+        std::optional<juce::String> preset; // a factory preset's name, or a .vstpreset file
         int blockSize = 512;
         bool quiet = false;
+        bool listPresets = false;
     };
 
     /** The program's usage text. */

@@ -1,13 +1,16 @@
 #include "RenderSettings.h"
 
 #include "Parameters.h"
+#include "presets/FactoryPresets.h"
+#include "presets/Vst3PresetFile.h"
 
 using namespace kv3tRender;
 
 namespace
 {
-    // A saved state is a few hundred bytes; a file far larger is not one, and is not read.
-    constexpr juce::int64 maxStateFileBytes = 1 << 20;
+    // A saved state is a few hundred bytes, a preset a little more; a file far larger is not
+    // one, and is not read.
+    constexpr juce::int64 maxStateFileBytes = (juce::int64) Vst3PresetFile::maxFileSize;
 
     void setParameter (KV3TProcessor& processor, const Parameters::Definition& definition, float plainValue)
     {
@@ -15,24 +18,54 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
+    /** A file's bytes; nothing for a file far larger than a state or a preset. */
+    std::optional<juce::MemoryBlock> readFile (const juce::File& file, const char* kind)
+    {
+        juce::MemoryBlock data;
+
+        if (file.existsAsFile() && file.getSize() > maxStateFileBytes)
+            return {};
+
+        if (! file.existsAsFile() || ! file.loadFileAsData (data))
+            throw Failure { badState, juce::String ("cannot read the ") + kind + " file " + file.getFullPathName() };
+
+        return data;
+    }
+
     void loadState (KV3TProcessor& processor, const juce::File& file)
     {
-        const auto notAState = Failure { badState, file.getFullPathName() + " is not a saved KV-3T state" };
-
-        if (! file.existsAsFile())
-            throw Failure { badState, "cannot read the state file " + file.getFullPathName() };
-
-        if (file.getSize() > maxStateFileBytes)
-            throw notAState;
-
-        juce::MemoryBlock blob;
-
-        if (! file.loadFileAsData (blob))
-            throw Failure { badState, "cannot read the state file " + file.getFullPathName() };
+        const auto blob = readFile (file, "state");
 
         // The plug-in ignores a state it refuses; here that would be a surprise.
-        if (! processor.restoreState (blob.getData(), (int) blob.getSize()))
-            throw notAState;
+        if (! blob.has_value() || ! processor.restoreState (blob->getData(), (int) blob->getSize()))
+            throw Failure { badState, file.getFullPathName() + " is not a saved KV-3T state" };
+    }
+
+    /** A factory preset by its name, or a .vstpreset file. */
+    void loadPreset (KV3TProcessor& processor, const juce::String& nameOrFile)
+    {
+        if (const auto* preset = FactoryPresets::find (nameOrFile))
+        {
+            preset->values.applyTo (processor.apvts);
+            return;
+        }
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
+
+        if (! file.hasFileExtension ("vstpreset"))
+            throw Failure { badState, "no factory preset is called \"" + nameOrFile + "\" (kv3t-render --list-presets lists them)" };
+
+        const auto data = readFile (file, "preset");
+        juce::String whyNot = "it is far larger than a KV-3T preset";
+        const auto blob = data.has_value() ? Vst3PresetFile::readState (data->getData(), data->getSize(), whyNot) : std::nullopt;
+
+        if (blob.has_value() && processor.restoreState (blob->getData(), (int) blob->getSize()))
+            return;
+
+        if (blob.has_value())
+            whyNot = "its settings are damaged";
+
+        throw Failure { badState, file.getFullPathName() + " is not a KV-3T preset: " + whyNot };
     }
 }
 
@@ -40,6 +73,9 @@ void kv3tRender::applySettings (KV3TProcessor& processor, const Options& options
 {
     if (options.state.has_value())
         loadState (processor, *options.state);
+
+    if (options.preset.has_value())
+        loadPreset (processor, *options.preset);
 
     if (options.gain.has_value())
         setParameter (processor, Parameters::gain, *options.gain);
@@ -60,4 +96,14 @@ juce::String kv3tRender::describeSettings (KV3TProcessor& processor)
 
     return "gain " + text (Parameters::gain) + ", peak reduction " + text (Parameters::peakReduction) + ", " + text (Parameters::mode)
            + ", power " + text (Parameters::power).toLowerCase();
+}
+
+juce::String kv3tRender::listPresets()
+{
+    juce::String list;
+
+    for (const auto& preset : FactoryPresets::all())
+        list << juce::String (preset.name).paddedRight (' ', 20) << juce::String (preset.category).paddedRight (' ', 9) << preset.purpose << "\n";
+
+    return list;
 }

@@ -246,7 +246,15 @@ int kv3tRender::run (const juce::StringArray& args)
 
     try
     {
-        return render (parseArguments (args));
+        const auto options = parseArguments (args);
+
+        if (options.listPresets)
+        {
+            std::printf ("%s", listPresets().toRawUTF8());
+            return success;
+        }
+
+        return render (options);
     }
     catch (const Failure& failure)
     {
