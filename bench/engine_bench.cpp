@@ -9,8 +9,9 @@ namespace
 {
     enum class Programme
     {
-        music,    // noise bursts with gain reduction working
-        powerOff, // the same material with POWER off
+        music,     // noise bursts with gain reduction working
+        inspected, // the same with an inspector open, whose records the editor takes
+        powerOff,  // the same material with POWER off
         silenceAfterLoud
     };
 
@@ -39,6 +40,9 @@ namespace
 
         if (programme == Programme::powerOff)
             testing_kv3t::setParameter (processor, Parameters::power.id, 0.0f);
+
+        processor.inspectorFeed.setActive (programme == Programme::inspected);
+        InspectorFeed::Record taken[4];
 
         // Pre-generated material, so that only the plug-in is measured.
         juce::Random random (1);
@@ -69,6 +73,7 @@ namespace
             buffer.makeCopyOf (material[next++ % material.size()], true);
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::DoNotOptimize (processor.inspectorFeed.pop (taken, 4));
         }
 
         const auto audioSeconds = (double) blockSize / rate;
@@ -89,6 +94,12 @@ namespace
 
 BENCHMARK_CAPTURE (processBlock, music, Programme::music)->Apply (engineArguments);
 BENCHMARK_CAPTURE (processBlock, powerOff, Programme::powerOff)->Apply (engineArguments);
+
+// What an open inspector costs the audio thread: its record of every block.
+BENCHMARK_CAPTURE (processBlock, inspected, Programme::inspected)
+    ->Args ({ 48000, 2, 512 })
+    ->Args ({ 48000, 2, 32 })
+    ->ArgNames ({ "rate", "channels", "block" });
 
 // Silence right after loud material: the states decay towards denormal ranges, which must
 // not make a block more expensive than a block of music.

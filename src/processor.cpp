@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -78,6 +79,7 @@ bool KV3TProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void KV3TProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    samplesProcessed = 0;
     const auto numChannels = (size_t) juce::jlimit (1, 2, getTotalNumOutputChannels());
     preparedBlockSize = juce::jmax (1, samplesPerBlock);
 
@@ -102,6 +104,9 @@ void KV3TProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (preparedBlockSize == 0)
         return;
 
+    inspecting = inspectorFeed.isActive();
+    inputLevels = {};
+
     // Hosts that hand over more samples than they announced get them in announced-size pieces.
     for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
         processOversampled (buffer, start, juce::jmin (preparedBlockSize, buffer.getNumSamples() - start));
@@ -110,6 +115,28 @@ void KV3TProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         processOversampled (buffer, 0, 0);
 
     publishMeters (buffer);
+
+    if (inspecting)
+        publishToInspector (buffer);
+
+    samplesProcessed += buffer.getNumSamples();
+}
+
+void KV3TProcessor::publishToInspector (const juce::AudioBuffer<float>& output)
+{
+    InspectorFeed::Levels outputLevels;
+
+    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        outputLevels.add (output.getReadPointer (ch), output.getNumSamples());
+
+    InspectorFeed::Record record;
+    std::tie (record.inputPeakDb, record.inputRmsDb) = inputLevels.inDecibels();
+    std::tie (record.outputPeakDb, record.outputRmsDb) = outputLevels.inDecibels();
+    record.gainReductionDb = (float) (-20.0 * std::log10 (engine.getGainFactor()));
+    record.releaseMemory = (float) engine.getReleaseMemory();
+    record.samplePosition = samplesProcessed;
+    record.numSamples = output.getNumSamples();
+    inspectorFeed.push (record);
 }
 
 void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -120,6 +147,11 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
     const auto power = parameterValues.power.load();
 
     sanitise (buffer, startSample, numSamples);
+
+    // The input's levels, as the engine takes it, while an inspector shows them.
+    if (inspecting)
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            inputLevels.add (buffer.getReadPointer (ch, startSample), numSamples);
 
     const auto numChannels = (size_t) juce::jmin (buffer.getNumChannels(), oversampler.getNumChannels());
     juce::dsp::AudioBlock<float> hostBlock (buffer.getArrayOfWritePointers(), numChannels, (size_t) startSample, (size_t) numSamples);

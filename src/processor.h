@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InspectorFeed.h"
 #include "engine/HalfBandOversampler.h"
 #include "engine/LevelingEngine.h"
 #include "presets/AbComparison.h"
@@ -65,11 +66,15 @@ public:
     std::atomic<float> gainReductionDb { 0.0f };  // positive dB
     std::atomic<float> outputLevelDb { -100.0f }; // dBFS, floored at -100
 
+    /** What each block did, for the editor's inspector while it is open. */
+    InspectorFeed inspectorFeed;
+
 private:
     friend class KV3TProcessorTestAccess;
 
     void processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void publishMeters (const juce::AudioBuffer<float>& buffer);
+    void publishToInspector (const juce::AudioBuffer<float>& output);
 
     //==============================================================================
     /** The parameters' values as the audio thread reads them, found once. */
@@ -84,6 +89,11 @@ private:
     HalfBandOversampler oversampler;
     LevelingEngine engine;
     int preparedBlockSize = 0; // 0 until prepared
+    juce::int64 samplesProcessed = 0;
+
+    // Within a block: whether an inspector takes its record, and the input's levels so far.
+    bool inspecting = false;
+    InspectorFeed::Levels inputLevels;
 
     std::vector<std::vector<float>> bypassDelay;
     int bypassDelayPos = 0;

@@ -195,12 +195,17 @@ TEST (Concurrency, EditorOpenedAndClosedWhileProcessing)
 
     for (int opened = 0; opened < 6 || Clock::now() < end; ++opened)
     {
-        // The host opens the window, the meter runs for a few frames, the window is painted,
-        // and the user closes it again.
+        // The host opens the window, the meter runs for a few frames (every other time with the
+        // inspector open, taking the audio thread's records), the window is painted, and the
+        // user closes it again.
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto& kv3tEditor = dynamic_cast<KV3TEditor&> (*editor);
+        kv3tEditor.setVisible (true);
+        kv3tEditor.setInspectorOpen (opened % 2 == 1);
         runMessageLoopFor (std::chrono::milliseconds (80));
         const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_EQ (snapshot.getWidth(), 1120);
+        kv3tEditor.setInspectorOpen (false);
         processor.editorBeingDeleted (editor.get());
         editor.reset();
     }

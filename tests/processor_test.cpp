@@ -392,6 +392,9 @@ TEST (RealTime, ProcessingAllocatesNothing)
 
     for (int block = 0; block < 50; ++block)
     {
+        // An inspector open for half the time: its records cost no allocation either.
+        processor.inspectorFeed.setActive (block >= 25);
+
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);

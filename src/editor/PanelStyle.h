@@ -13,10 +13,22 @@ namespace PanelStyle
     inline constexpr int kEditorWidth = 1120;
     inline constexpr int kEditorHeight = 330;
 
+    /** The inspector, when it is open, lies below the panel at the same width. */
+    inline constexpr int kInspectorHeight = 180;
+
     /** What shows behind the rack unit, in the gaps around it. */
     inline const juce::Colour kBackdrop { 0xff121213 };
     inline const juce::Colour kInk { 0xff1b1b1c };
     inline const juce::Colour kRed { 0xff9e1622 };
+
+    /** The graphs' palette, on the inspector and in kv3t-render's level plot: dark screens with
+        grid lines and scales, the gain reduction in red, the input in grey, the output in amber. */
+    inline const juce::Colour kGraphScreen { 0xff16181b };
+    inline const juce::Colour kGraphGrid { 0xff2c3036 };
+    inline const juce::Colour kGraphLabel { 0xff9aa0a6 };
+    inline const juce::Colour kGraphReduction { 0xffe0483c };
+    inline const juce::Colour kGraphInput { 0xff8a9099 };
+    inline const juce::Colour kGraphOutput { 0xfff0a030 };
 
     /** The meter's face, in its bezel on the faceplate, and its cream, which the readout's
         lettering shares. */

@@ -107,12 +107,14 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
     panel.setWantsKeyboardFocus (true);
 
     setZoom (UserSettings::loadZoom());
+    showInspector (UserSettings::loadInspectorOpen());
     renderBackground();
     startTimerHz (meterFramesPerSecond);
 }
 
 KV3TEditor::~KV3TEditor()
 {
+    processorRef.inspectorFeed.setActive (false);
     removeMouseListener (&panelMouse);
 
     for (auto& control : controls())
@@ -133,6 +135,9 @@ void KV3TEditor::resized()
     modeSwitch.setBounds (kModeSwitchBounds);
     powerSwitch.setBounds (kPowerSwitchBounds);
     meterReading.setBounds (kFaceRect.toNearestInt());
+
+    if (inspector != nullptr)
+        inspector->setBounds (0, kEditorHeight, kEditorWidth, kInspectorHeight);
 }
 
 // Only at zooms where the panel ends within a pixel does the window show past it.
@@ -177,11 +182,61 @@ void KV3TEditor::paintFocusRing (juce::Graphics& g)
 void KV3TEditor::setZoom (int percent)
 {
     zoom = percent;
-    const auto factor = (float) percent / 100.0f;
+    updateSize();
+}
+
+// The window covers the whole zoomed panel, and the inspector below it when that is open; a
+// wrapper passes the new size to the host.
+void KV3TEditor::updateSize()
+{
+    const auto factor = (float) zoom / 100.0f;
     panel.setTransform (juce::AffineTransform::scale (factor));
 
-    // The window covers the whole zoomed panel; a wrapper passes the new size to the host.
-    setSize ((int) std::ceil ((float) kEditorWidth * factor), (int) std::ceil ((float) kEditorHeight * factor));
+    if (inspector != nullptr)
+        inspector->setTransform (juce::AffineTransform::scale (factor));
+
+    const auto height = kEditorHeight + (inspector != nullptr ? kInspectorHeight : 0);
+    setSize ((int) std::ceil ((float) kEditorWidth * factor), (int) std::ceil ((float) height * factor));
+}
+
+void KV3TEditor::setInspectorOpen (bool shouldBeOpen)
+{
+    showInspector (shouldBeOpen);
+    UserSettings::saveInspectorOpen (shouldBeOpen);
+}
+
+// The processor publishes for the inspector only while one is open and shown.
+void KV3TEditor::showInspector (bool shouldBeOpen)
+{
+    if (shouldBeOpen == (inspector != nullptr))
+        return;
+
+    if (shouldBeOpen)
+    {
+        inspector = std::make_unique<InspectorPanel> (processorRef);
+        addAndMakeVisible (*inspector);
+    }
+    else
+    {
+        inspector.reset();
+    }
+
+    processorRef.inspectorFeed.setActive (inspector != nullptr && isVisible());
+    updateSize();
+    resized();
+}
+
+// The timer runs while the editor is shown; hidden, it neither draws nor takes the
+// inspector's records.
+void KV3TEditor::visibilityChanged()
+{
+    if (isVisible())
+        startTimerHz (meterFramesPerSecond);
+    else
+        stopTimer();
+
+    lastTickMilliseconds = 0.0;
+    processorRef.inspectorFeed.setActive (inspector != nullptr && isVisible());
 }
 
 juce::PopupMenu KV3TEditor::createZoomMenu()
@@ -206,6 +261,10 @@ juce::PopupMenu KV3TEditor::createPanelMenu()
     juce::PopupMenu menu;
     panelMenu.addItemsTo (menu);
     menu.addSeparator();
+    menu.addItem ("Show inspector", true, inspector != nullptr, [editor = SafePointer<KV3TEditor> (this)] {
+        if (editor != nullptr)
+            editor->setInspectorOpen (! editor->isInspectorOpen());
+    });
     menu.addSubMenu ("Zoom", createZoomMenu());
     return menu;
 }
@@ -248,6 +307,9 @@ void KV3TEditor::updateMeter (float seconds)
 
     if (ticksSinceReading++ % ticksPerReading == 0)
         meterReading.setReading (VuMeter::describe (source, reading, powered));
+
+    if (inspector != nullptr)
+        inspector->update();
 
     panel.repaint (kFaceRect.toNearestInt());
     panel.repaint (VuMeter::lampArea);
@@ -366,8 +428,8 @@ void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
 }
 
 // Keys that reach the panel or a control: Shift+F10 opens the panel's menu where the focus is,
-// B switches between the A and B settings; any key shows the focus ring, and the control acts
-// on the rest.
+// B switches between the A and B settings, I opens or closes the inspector; any key shows the
+// focus ring, and the control acts on the rest.
 bool KV3TEditor::panelKeyPressed (const juce::KeyPress& key)
 {
     showFocusRing (true);
@@ -379,9 +441,15 @@ bool KV3TEditor::panelKeyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (key == juce::KeyPress ('b') || key == juce::KeyPress ('B'))
+    if (key == juce::KeyPress ('b'))
     {
         panelMenu.switchAbSlots();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('i'))
+    {
+        setInspectorOpen (! isInspectorOpen());
         return true;
     }
 

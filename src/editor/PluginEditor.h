@@ -2,7 +2,9 @@
 
 #include "RackKnob.h"
 #include "RackKnobLookAndFeel.h"
+#include "ReadingElement.h"
 #include "ToggleSwitch.h"
+#include "InspectorPanel.h"
 #include "PanelMenu.h"
 #include "Parameters.h"
 #include "ValueReadout.h"
@@ -45,8 +47,13 @@ public:
     juce::PopupMenu createZoomMenu();
 
     /** The menu a right-click on the panel, or Shift+F10, opens: presets, A/B comparison,
-        copying settings, and the zooms. */
+        copying settings, the inspector and the zooms. */
     juce::PopupMenu createPanelMenu();
+
+    /** Opens or closes the inspector below the panel: the window grows or shrinks by its
+        height, and the choice is kept for every editor opened later. */
+    void setInspectorOpen (bool shouldBeOpen);
+    bool isInspectorOpen() const noexcept { return inspector != nullptr; }
 
     /** Tells the user something briefly: on the panel, in the readout's style, and to screen
         readers. */
@@ -58,6 +65,9 @@ private:
     friend class KV3TEditorTestAccess;
 
     void timerCallback() override;
+    void visibilityChanged() override;
+    void updateSize();
+    void showInspector (bool shouldBeOpen);
 
     /** Moves the meter on by a time in seconds, towards what the processor's meter feed says
         now, and repaints it. */
@@ -113,9 +123,10 @@ private:
 
     juce::Image background;
     VuMeter meter;
-    VuMeterReading meterReading;
+    ReadingElement meterReading { "VU Meter" };
     ValueReadout readout;
     PanelMenu panelMenu { processorRef, [this] (const juce::String& text) { tell (text); } };
+    std::unique_ptr<InspectorPanel> inspector;
 
     // The editor hears of every click, on the panel and on the controls, and of every key
     // that reaches a control, through these.

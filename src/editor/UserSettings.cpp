@@ -7,6 +7,7 @@ namespace
 {
     constexpr const char* rootTag = "KV3TSettings";
     constexpr const char* zoomAttribute = "zoom";
+    constexpr const char* inspectorAttribute = "inspector";
 
     // The file holds one short element; anything far larger is not ours.
     constexpr juce::int64 maxFileBytes = 1 << 16;
@@ -14,6 +15,53 @@ namespace
     bool isZoomChoice (int percent)
     {
         return std::find (UserSettings::zoomChoices.begin(), UserSettings::zoomChoices.end(), percent) != UserSettings::zoomChoices.end();
+    }
+
+    struct Settings
+    {
+        int zoom = UserSettings::defaultZoom;
+        bool inspectorOpen = false;
+    };
+
+    Settings load()
+    {
+        Settings settings;
+        const auto file = UserSettings::getFile();
+
+        if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+            return settings;
+
+        // The file is one empty element; the reader accepts one cut off before its end, which
+        // may hold a value cut short, so the end is checked here.
+        const auto text = file.loadFileAsString();
+
+        if (! text.trimEnd().endsWith ("/>"))
+            return settings;
+
+        if (const auto xml = juce::parseXMLIfTagMatches (text, rootTag))
+        {
+            if (const auto zoom = xml->getIntAttribute (zoomAttribute); isZoomChoice (zoom))
+                settings.zoom = zoom;
+
+            settings.inspectorOpen = xml->getStringAttribute (inspectorAttribute) == "open";
+        }
+
+        return settings;
+    }
+
+    bool save (const Settings& settings)
+    {
+        const auto file = UserSettings::getFile();
+
+        if (! file.getParentDirectory().createDirectory())
+            return false;
+
+        juce::XmlElement xml (rootTag);
+        xml.setAttribute (zoomAttribute, settings.zoom);
+        xml.setAttribute (inspectorAttribute, settings.inspectorOpen ? "open" : "closed");
+
+        // The framework writes it beside the file and moves it over, so it is never seen half written.
+        return xml.writeTo (file);
     }
 }
 
@@ -33,37 +81,26 @@ juce::File UserSettings::getFile()
 
 int UserSettings::loadZoom()
 {
-    const auto file = getFile();
-
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return defaultZoom;
-
-    // The file is one empty element; the reader accepts one cut off before its end, which
-    // may hold a value cut short, so the end is checked here.
-    const auto text = file.loadFileAsString();
-
-    if (! text.trimEnd().endsWith ("/>"))
-        return defaultZoom;
-
-    if (const auto xml = juce::parseXMLIfTagMatches (text, rootTag))
-        if (const auto zoom = xml->getIntAttribute (zoomAttribute); isZoomChoice (zoom))
-            return zoom;
-
-    return defaultZoom;
+    return load().zoom;
 }
 
 bool UserSettings::saveZoom (int percent)
 {
     jassert (isZoomChoice (percent));
 
-    const auto file = getFile();
+    auto settings = load();
+    settings.zoom = percent;
+    return save (settings);
+}
 
-    if (! file.getParentDirectory().createDirectory())
-        return false;
+bool UserSettings::loadInspectorOpen()
+{
+    return load().inspectorOpen;
+}
 
-    juce::XmlElement xml (rootTag);
-    xml.setAttribute (zoomAttribute, percent);
-
-    // The framework writes it beside the file and moves it over, so it is never seen half written.
-    return xml.writeTo (file);
+bool UserSettings::saveInspectorOpen (bool open)
+{
+    auto settings = load();
+    settings.inspectorOpen = open;
+    return save (settings);
 }

@@ -4,9 +4,10 @@
 
 #include <array>
 
-/** What the user chooses once for every KV-3T they open: the editor's zoom. It is kept in one
-    small file in the user's configuration folder (KV-3T/settings.xml), written atomically.
-    A missing, unreadable or damaged file reads as the defaults, silently.
+/** What the user chooses once for every KV-3T they open: the editor's zoom, and whether the
+    inspector is open. They are kept in one small file in the user's configuration folder
+    (KV-3T/settings.xml), written atomically. A missing, unreadable or damaged file reads as
+    the defaults, silently.
 */
 namespace UserSettings
 {
@@ -21,4 +22,8 @@ namespace UserSettings
 
     /** Saves a zoom, which must be one of zoomChoices; false if the file cannot be written. */
     bool saveZoom (int percent);
+
+    /** Whether the inspector is open: the saved choice, or closed. */
+    bool loadInspectorOpen();
+    bool saveInspectorOpen (bool open);
 }

@@ -415,39 +415,3 @@ void VuMeter::drawMeter (juce::Graphics& g, int layers) const
     g.setColour (juce::Colour (0x66000000));
     g.drawRect (kFaceRect, 1.0f);
 }
-
-//==============================================================================
-VuMeterReading::VuMeterReading()
-{
-    setInterceptsMouseClicks (false, false);
-    setTitle ("VU Meter");
-}
-
-void VuMeterReading::setReading (const juce::String& newReading)
-{
-    if (newReading == reading)
-        return;
-
-    reading = newReading;
-
-    if (auto* handler = getAccessibilityHandler())
-        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
-}
-
-std::unique_ptr<juce::AccessibilityHandler> VuMeterReading::createAccessibilityHandler()
-{
-    struct Reading : public juce::AccessibilityTextValueInterface
-    {
-        explicit Reading (const VuMeterReading& m)
-            : meter (m) {}
-
-        bool isReadOnly() const override { return true; }
-        juce::String getCurrentValueAsString() const override { return meter.getReading(); }
-        void setValueAsString (const juce::String&) override {}
-
-        const VuMeterReading& meter;
-    };
-
-    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions {},
-                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<Reading> (*this) });
-}

@@ -70,21 +70,3 @@ private:
     juce::Image dial, dialFace, frame;
     float dialScale = 0.0f, dialLampLevel = -1.0f;
 };
-
-//==============================================================================
-/** The meter as a screen reader meets it: a read-only element over the meter's face whose
-    value is the reading in words. It draws nothing and lets the mouse through.
-*/
-class VuMeterReading : public juce::Component
-{
-public:
-    VuMeterReading();
-
-    void setReading (const juce::String&);
-    const juce::String& getReading() const noexcept { return reading; }
-
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-private:
-    juce::String reading;
-};

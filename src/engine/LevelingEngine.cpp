@@ -36,10 +36,37 @@ namespace
     double decibelsToGain (double decibels) noexcept { return EngineMath::exp (nepersPerDecibel * decibels); }
 
     // The make-up gain for a value of the gain control: -30 dB at 0, 0 dB at 50, +20 dB at 100.
-    double makeUpGain (float gain) noexcept
+    double makeUpGainFor (float gain) noexcept
     {
         return decibelsToGain (gain > 50.0f ? 0.4 * (gain - 50.0f) : 0.6 * gain - 30.0);
     }
+
+    // The detector's drive for the peak reduction control, with Limit mode's 6 dB more;
+    // exactly 0, switching the detector off, at 0.
+    double driveFor (double peakReduction, bool limitMode) noexcept
+    {
+        const double driveOffsetDb = limitMode ? 6.0 : 0.0;
+        return peakReduction > 0.0 ? std::pow (10.0, (0.6 * peakReduction - 16.0 + driveOffsetDb) / 20.0) : 0.0;
+    }
+
+    // The saturator, (tanh (0.22 m a + 0.1) - tanh (0.1)) / (0.22 (1 - tanh^2 (0.1))) for the
+    // make-up gain m and the gain-reduced sample a, takes tanh z as 1 - 2 / (e^2z + 1), which
+    // is exact at both ends, where the exponential overflows or underflows. That makes it
+    // offset - numerator / (e^(0.44 m a + 0.2) + 1), with the offset computed by the same
+    // expression at a = 0, so that silence stays exactly 0.
+    struct Saturator
+    {
+        Saturator()
+        {
+            const double t0 = std::tanh (0.1);
+            numerator = 2.0 / (0.22 * (1.0 - t0 * t0));
+            offset = numerator / (EngineMath::exp (0.2) + 1.0);
+        }
+
+        double numerator, offset;
+    };
+
+    const Saturator saturator;
 
     // The knee's power of the envelope, 3 in compress mode and 14 in limit mode, by
     // multiplication.
@@ -149,8 +176,7 @@ void LevelingEngine::process (juce::dsp::AudioBlock<float>& block, const Control
     auto* right = block.getChannelPointer (stereo ? 1 : 0);
 
     const bool limitMode = controls.limitMode;
-    const double driveOffsetDb = limitMode ? 6.0 : 0.0;
-    const double drive = controls.peakReduction > 0.0 ? std::pow (10.0, (0.6 * controls.peakReduction - 16.0 + driveOffsetDb) / 20.0) : 0.0;
+    const double drive = driveFor (controls.peakReduction, limitMode);
     const double maxAttackStep = attackSlewDbPerSecond / oversampledRate;
     const Double2 envCoeffs { envAttackCoeff, envReleaseCoeff };
     const Double2 drivenEnvInputs = drive * Double2 { 1.0 - envAttackCoeff, 1.0 - envReleaseCoeff };
@@ -167,14 +193,8 @@ void LevelingEngine::process (juce::dsp::AudioBlock<float>& block, const Control
     const double releaseTimeCeiling = 4.5 * memoryInput;
     const double releaseTimeFloor = 0.5 * memoryInput;
 
-    // The saturator, (tanh (0.22 m a + 0.1) - tanh (0.1)) / (0.22 (1 - tanh^2 (0.1))) for the
-    // make-up gain m and the gain-reduced sample a, takes tanh z as 1 - 2 / (e^2z + 1), which
-    // is exact at both ends, where the exponential overflows or underflows. That makes it
-    // offset - numerator / (e^(0.44 m a + 0.2) + 1), with the offset computed by the same
-    // expression at a = 0, so that silence stays exactly 0.
-    const double t0 = std::tanh (0.1);
-    const double saturatorNumerator = 2.0 / (0.22 * (1.0 - t0 * t0));
-    const double saturatorOffset = saturatorNumerator / (EngineMath::exp (0.2) + 1.0);
+    const double saturatorNumerator = saturator.numerator;
+    const double saturatorOffset = saturator.offset;
 
     // How a dB of each stage moves the element gain 10^(-gr/20), in nepers, and the attack
     // factor and the slew limit scaled by it. The scale is negative: a rising stage lowers the
@@ -186,7 +206,7 @@ void LevelingEngine::process (juce::dsp::AudioBlock<float>& block, const Control
     // Everything the loop carries from sample to sample lives in locals, smoothers included,
     // so that the stores to the float block cannot force it back to memory. The left and
     // right lanes of the saturator and the DC blocker are computed together.
-    double env = envelope, releaseTime = 0.5 + 4.5 * releaseMemory;
+    double env = envelope, releaseTime = releaseTimeFor (releaseMemory);
     Double2 stages { fastStageDb, slowStageDb };
     Double2 sat { satPrev[0], satPrev[1] };
     Double2 dc { dcOut[0], dcOut[1] };
@@ -206,12 +226,12 @@ void LevelingEngine::process (juce::dsp::AudioBlock<float>& block, const Control
     // is off.
     const bool gainRamping = gainRamp.isSmoothing();
     const bool crossfading = powerRamp.isSmoothing() || ! controls.powerOn;
-    double saturatorDrive = 0.44 * makeUpGain (gainRamp.getTargetValue());
+    double saturatorDrive = 0.44 * makeUpGainFor (gainRamp.getTargetValue());
 
     for (int n = 0; n < numSamples; ++n)
     {
         if (gainRamping)
-            saturatorDrive = 0.44 * makeUpGain (gainRamp.getNextValue());
+            saturatorDrive = 0.44 * makeUpGainFor (gainRamp.getNextValue());
 
         const Double2 x = __builtin_convertvector (Float2 { left[n], right[n] }, Double2);
 
@@ -307,6 +327,35 @@ void LevelingEngine::process (juce::dsp::AudioBlock<float>& block, const Control
     dcOut = { dc[0], dc[1] };
     gainSmoother = gainRamp;
     powerSmoother = powerRamp;
+}
+
+double LevelingEngine::steadyStateGain (double magnitude, double peakReduction, bool limitMode) noexcept
+{
+    const auto drive = driveFor (peakReduction, limitMode);
+
+    if (! (magnitude > 0.0) || drive == 0.0)
+        return 1.0;
+
+    // G (1 + (G magnitude drive)^p) rises with G from 0 at 0 to above 1 at 1: bisection.
+    double low = 0.0, high = 1.0;
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const auto g = 0.5 * (low + high);
+        (g * (1.0 + kneePower (g * magnitude * drive, limitMode)) > 1.0 ? high : low) = g;
+    }
+
+    return 0.5 * (low + high);
+}
+
+double LevelingEngine::makeUpGain (float gain) noexcept
+{
+    return makeUpGainFor (gain);
+}
+
+double LevelingEngine::saturate (double sample) noexcept
+{
+    return saturator.offset - saturator.numerator / (EngineMath::exp (0.44 * sample + 0.2) + 1.0);
 }
 
 void LevelingEngine::runLoopBaseline (juce::dsp::AudioBlock<float>& block, const Controls& controls)

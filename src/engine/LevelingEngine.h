@@ -38,6 +38,26 @@ public:
     /** The linear element gain after the last sample: 1 without gain reduction. */
     double getGainFactor() const noexcept { return gainFactor; }
 
+    /** How full the release memory is, from 0 to 1: it slows the slow stage's release from
+        0.5 s (empty) to 5 s (full). */
+    double getReleaseMemory() const noexcept { return releaseMemory; }
+
+    /** The slow stage's release time constant, in seconds, for a fullness of the memory. */
+    static constexpr double releaseTimeFor (double memory) noexcept { return 0.5 + 4.5 * memory; }
+
+    /** Where the loop settles for a signal of constant magnitude (0 to full scale and
+        beyond) at some controls: the element gain G at which G (1 + (G magnitude drive)^p)
+        is 1, both stages then standing at the knee's level. Computed with the loop's own
+        drive and knee. */
+    static double steadyStateGain (double magnitude, double peakReduction, bool limitMode) noexcept;
+
+    /** The make-up gain, as a factor, for a value of the gain control. */
+    static double makeUpGain (float gain) noexcept;
+
+    /** The saturator's curve, as the loop computes it, for a gain-reduced, made-up sample
+        (before the DC blocker). */
+    static double saturate (double sample) noexcept;
+
 private:
     friend class LevelingEngineTestAccess;
 

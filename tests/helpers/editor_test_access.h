@@ -36,7 +36,8 @@ public:
     juce::Button& powerSwitch() { return editor.powerSwitch; }
     ValueReadout& readout() { return editor.readout; }
     PanelMenu& panelMenu() { return editor.panelMenu; }
-    VuMeterReading& meterReading() { return editor.meterReading; }
+    InspectorPanel* inspector() { return editor.inspector.get(); }
+    ReadingElement& meterReading() { return editor.meterReading; }
 
 private:
     KV3TEditor& editor;

@@ -1,13 +1,17 @@
 #include "LevelPlot.h"
 
+#include "editor/PanelStyle.h"
+
 namespace
 {
-    const juce::Colour ground { 0xff16181b };
-    const juce::Colour gridLine { 0xff2c3036 };
-    const juce::Colour gridLabel { 0xff9aa0a6 };
-    const juce::Colour inputColour { 0xff8a9099 };
-    const juce::Colour outputColour { 0xfff0a030 };
-    const juce::Colour reductionColour { 0xffe0483c };
+    using namespace PanelStyle;
+
+    const juce::Colour& ground = kGraphScreen;
+    const juce::Colour& gridLine = kGraphGrid;
+    const juce::Colour& gridLabel = kGraphLabel;
+    const juce::Colour& inputColour = kGraphInput;
+    const juce::Colour& outputColour = kGraphOutput;
+    const juce::Colour& reductionColour = kGraphReduction;
 }
 
 juce::Image kv3tRender::drawLevelPlot (const LevelHistory& history, double duration, const juce::String& title)
