@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds KV-3T for Windows x64 with Debian's mingw-w64, in build-windows/: the VST3
-# bundle KV-3T.vst3, the standalone KV-3T.exe, kv3t-render.exe, the Windows tests, and the
-# zip build-windows/kv3t-VERSION-windows-x64.zip. Installs what is missing first.
+# bundle KV-3T.vst3, the standalone KV-3T.exe, kv3t-render.exe, the Windows tests, the zip
+# build-windows/kv3t-VERSION-windows-x64.zip and the installer
+# build-windows/kv3t-VERSION-windows-x64-setup.exe. Installs what is missing first.
 #
 # The Windows build embeds the faceplate drawn by the Linux build's kv3t-faceplate, and its
 # tests compare with the Linux build's programs, so the Linux build (./build) is brought up
@@ -90,3 +91,7 @@ cp build/presets/*.vstpreset "$stage/Presets/"
 rm -f "build-windows/$name.zip"
 (cd build-windows/package && cmake -E tar cf "../$name.zip" --format=zip "$name")
 echo "build-windows/$name.zip"
+
+# The installer, from the same files.
+packaging/windows/make-installer.sh "$stage" "$version" "build-windows/$name-setup.exe"
+echo "build-windows/$name-setup.exe"

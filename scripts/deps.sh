@@ -18,6 +18,9 @@ packages=(
     clang libclang-rt-dev
     # the Windows build (GoogleTest from source), and Wine to test it
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
+    # the Windows installer, and the 32-bit Wine it runs on (Windows installers are 32-bit
+    # programs, so that a 32-bit Windows can be told why it is refused); xdotool presses its buttons
+    nsis wine32:i386 xdotool
 )
 
 missing=()
@@ -35,6 +38,10 @@ echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
+fi
+
+if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
 fi
 
 export DEBIAN_FRONTEND=noninteractive

@@ -19,7 +19,7 @@ prepare_prefix() {
     (
         flock 9
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            # A new prefix reports a missing 32-bit rundll32; it is not needed.
+            # wineboot's messages (a missing 32-bit rundll32 without Debian's wine32) are of no use.
             wineboot -i >/dev/null 2>&1
             # A program that crashes ends with its exception code, as on Windows, rather than
             # in Wine's debugger, which would report success.

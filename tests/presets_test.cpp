@@ -344,8 +344,7 @@ TEST (PanelMenu, DamagedUserPresetsChangeNothing)
         SCOPED_TRACE (name);
         ASSERT_TRUE (PresetLibrary::userFolder().createDirectory());
         const auto target = PresetLibrary::userFolder().getChildFile ("Damaged.vstpreset");
-        target.deleteFile();
-        ASSERT_TRUE (juce::FileOutputStream (target).write (file.getData(), file.getSize()));
+        ASSERT_TRUE (writeFileBytes (target, file));
 
         const auto before = stateOf (processor);
         ASSERT_TRUE (panel.choose ({ "Presets", "Damaged" }));

@@ -254,8 +254,7 @@ TEST_F (Renderer, RefusesDamagedPresets)
     {
         SCOPED_TRACE (name);
         const auto preset = file ("damaged.vstpreset");
-        preset.deleteFile();
-        ASSERT_TRUE (juce::FileOutputStream (preset).write (bytes.getData(), bytes.getSize()));
+        ASSERT_TRUE (writeFileBytes (preset, bytes));
 
         const auto result = render ({ in, out, "--preset", preset.getFullPathName(), "--quiet" });
         EXPECT_EQ (result.exitCode, 5) << result.output;

@@ -12,6 +12,14 @@
 
 namespace testing_kv3t
 {
+    /** Makes the file hold exactly these bytes; no bytes make an empty file. */
+    inline bool writeFileBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+    {
+        juce::FileOutputStream out (file);
+        return out.openedOk() && out.truncate().wasOk()
+            && (bytes.isEmpty() || out.write (bytes.getData(), bytes.getSize()));
+    }
+
     /** Files damaged from a sound one: each must be refused, changing nothing. */
     inline std::vector<std::pair<juce::String, juce::MemoryBlock>> damagedPresets (const juce::MemoryBlock& good)
     {

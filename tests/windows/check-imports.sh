@@ -4,7 +4,7 @@
 # libstdc++-6.dll, libgcc_s_seh-1.dll or libwinpthread-1.dll.
 set -u
 
-system_dlls="advapi32 comdlg32 d2d1 dwrite dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 rpcrt4 shell32 shlwapi user32 version wininet winmm ws2_32 wsock32"
+system_dlls="advapi32 comctl32 comdlg32 d2d1 dwrite dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 rpcrt4 shell32 shlwapi user32 version wininet winmm ws2_32 wsock32"
 failed=0
 
 for binary in "$@"; do

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the Windows installer from a staged Windows package (as scripts/build-windows.sh
+# stages it for the zip) with makensis and packaging/windows/kv3t.nsi.
+#   make-installer.sh STAGE VERSION SETUP_EXE
+# The installer names each file it installs in the program folder and the presets folder, so
+# that its uninstaller removes exactly those: the list is generated here from STAGE.
+set -euo pipefail
+stage=$(cd "$1" && pwd) version=$2 setup=$3
+here=$(cd "$(dirname "$0")" && pwd)
+files=$(mktemp --suffix=.nsh)
+trap 'rm -f "$files"' EXIT
+
+# Every file of the stage's top folder and its sub-folders, but for the plug-in's bundle, the
+# presets and the two programs, which have components of their own.
+program_files=$(cd "$stage" && find . -type f ! -path './KV-3T.vst3/*' ! -path './Presets/*' \
+                    ! -name KV-3T.exe ! -name kv3t-render.exe | sed 's|^\./||' | LC_ALL=C sort)
+{
+    echo "!macro ProgramFiles action"
+    while IFS= read -r path; do
+        folder=$(dirname "$path")
+        if [ "$folder" = . ]; then folder=""; else folder="\\${folder//\//\\}"; fi
+        echo "    !insertmacro \${action} \"$folder\" \"$(basename "$path")\""
+    done <<<"$program_files"
+    echo "!macroend"
+
+    echo "!macro ProgramFolders action"
+    (cd "$stage" && find . -mindepth 1 -type d ! -path './KV-3T.vst3*' ! -path './Presets*' | sed 's|^\./||' | LC_ALL=C sort -r) |
+        while IFS= read -r folder; do echo "    !insertmacro \${action} \"\\${folder//\//\\}\""; done
+    echo "!macroend"
+
+    echo "!macro FactoryPresets action"
+    for preset in "$stage"/Presets/*.vstpreset; do
+        echo "    !insertmacro \${action} \"$(basename "$preset")\""
+    done
+    echo "!macroend"
+} >"$files"
+
+mkdir -p "$(dirname "$setup")"
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$files" -DOUTFILE="$(realpath -m "$setup")" "$here/kv3t.nsi"
