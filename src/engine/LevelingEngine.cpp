@@ -66,7 +66,13 @@ namespace
         double numerator, offset;
     };
 
-    const Saturator saturator;
+    // Made on first use, not at start-up: it needs EngineMath's tables, which another unit
+    // fills, and the order in which units are initialised is the linker's to choose.
+    const Saturator& saturator()
+    {
+        static const Saturator instance;
+        return instance;
+    }
 
     // The knee's power of the envelope, 3 in compress mode and 14 in limit mode, by
     // multiplication.
@@ -126,6 +132,7 @@ namespace
 LevelingEngine::LevelingEngine()
     : usesSse42 (hasSse42())
 {
+    saturator(); // made here, so that the audio thread never does it
 }
 
 void LevelingEngine::prepare (double hostSampleRate)
@@ -193,8 +200,8 @@ void LevelingEngine::process (juce::dsp::AudioBlock<float>& block, const Control
     const double releaseTimeCeiling = 4.5 * memoryInput;
     const double releaseTimeFloor = 0.5 * memoryInput;
 
-    const double saturatorNumerator = saturator.numerator;
-    const double saturatorOffset = saturator.offset;
+    const double saturatorNumerator = saturator().numerator;
+    const double saturatorOffset = saturator().offset;
 
     // How a dB of each stage moves the element gain 10^(-gr/20), in nepers, and the attack
     // factor and the slew limit scaled by it. The scale is negative: a rising stage lowers the
@@ -355,7 +362,7 @@ double LevelingEngine::makeUpGain (float gain) noexcept
 
 double LevelingEngine::saturate (double sample) noexcept
 {
-    return saturator.offset - saturator.numerator / (EngineMath::exp (0.44 * sample + 0.2) + 1.0);
+    return saturator().offset - saturator().numerator / (EngineMath::exp (0.44 * sample + 0.2) + 1.0);
 }
 
 void LevelingEngine::runLoopBaseline (juce::dsp::AudioBlock<float>& block, const Controls& controls)
