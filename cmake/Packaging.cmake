@@ -5,7 +5,7 @@
 #   share/vst3/presets/Quillmark/KV-3T             the factory presets, where VST3 hosts look
 #   bin/kv3t, bin/kv3t-render                      the standalone application, the renderer
 #   share/applications, share/icons, share/man     the desktop entry, its icon, manual pages
-#   share/doc/kv3t                                 README, licences, changelog
+#   share/doc/kv3t                                 the manual, README, licences, changelog
 
 set (packagingDir ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set (generatedDir ${CMAKE_CURRENT_BINARY_DIR}/packaging)
@@ -35,6 +35,15 @@ endforeach()
 
 add_custom_target (kv3t-install-files ALL DEPENDS ${generatedFiles})
 
+# The user's manual: one self-contained page, made from docs/manual.md and its pictures.
+file (GLOB manualPictures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/manual/*.png)
+set (manualPage ${CMAKE_CURRENT_BINARY_DIR}/manual/manual.html)
+add_custom_command (OUTPUT ${manualPage}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/manual-html.py ${CMAKE_CURRENT_SOURCE_DIR}/docs/manual.md ${manualPage}
+    DEPENDS docs/manual.md docs/kv3t-editor.png ${manualPictures} tools/manual-html.py
+    VERBATIM)
+add_custom_target (kv3t-manual ALL DEPENDS ${manualPage})
+
 # The plug-ins' shared objects are loaded, never run: like every library, not executable.
 install (DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KV3T_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>" DESTINATION lib/vst3
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -50,7 +59,7 @@ foreach (size IN LISTS iconSizes)
 endforeach()
 install (FILES ${generatedDir}/kv3t.1.gz ${generatedDir}/kv3t-render.1.gz DESTINATION share/man/man1)
 
-install (FILES README.md LICENSE ${packagingDir}/copyright ${generatedDir}/changelog.gz DESTINATION share/doc/kv3t)
+install (FILES README.md LICENSE ${packagingDir}/copyright ${generatedDir}/changelog.gz ${manualPage} DESTINATION share/doc/kv3t)
 install (FILES docs/kv3t-editor@2x.png docs/kv3t-demo-plot.png DESTINATION share/doc/kv3t/docs)
 install (FILES
         resources/fonts/README.md

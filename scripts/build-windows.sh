@@ -67,14 +67,14 @@ fi
 if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build --parallel "$(nproc)" --target kv3t-faceplate kv3t-host-tests kv3t-render kv3t-snapshot KV3T_Presets
+cmake --build build --parallel "$(nproc)" --target kv3t-faceplate kv3t-host-tests kv3t-render kv3t-snapshot KV3T_Presets kv3t-manual
 
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DKV3T_BUILD_BENCHMARKS=OFF -DKV3T_FACEPLATE_TOOL="$root/build/kv3t-faceplate_artefacts/Release/kv3t-faceplate"
 cmake --build build-windows --parallel "$(nproc)"
 
 # The zip: the three binaries, stripped, the factory presets (the same files on every system,
-# as the Linux build wrote them), the README, the licence and the typefaces' licences.
+# as the Linux build wrote them), the manual, the README, the licence and the typefaces' licences.
 version=$(sed -n 's/^project (KV3T VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=kv3t-$version-windows-x64
 stage=build-windows/package/$name
@@ -84,7 +84,7 @@ cp -r build-windows/KV3T_artefacts/Release/VST3/KV-3T.vst3/. "$stage/KV-3T.vst3/
 cp build-windows/KV3T_artefacts/Release/Standalone/KV-3T.exe build-windows/tools/kv3t-render.exe "$stage/"
 x86_64-w64-mingw32-strip "$stage/KV-3T.vst3/Contents/x86_64-win/KV-3T.vst3" "$stage/KV-3T.exe" "$stage/kv3t-render.exe"
 sed "s/@VERSION@/$version/" packaging/windows/README.txt | sed 's/$/\r/' > "$stage/README.txt"
-cp README.md "$stage/"
+cp README.md build/manual/manual.html "$stage/"
 sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 cp resources/fonts/README.md resources/fonts/*.txt "$stage/fonts/"
 cp build/presets/*.vstpreset "$stage/Presets/"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
@@ -21,6 +21,8 @@ packages=(
     # the Windows installer, and the 32-bit Wine it runs on (Windows installers are 32-bit
     # programs, so that a 32-bit Windows can be told why it is refused); xdotool presses its buttons
     nsis wine32:i386 xdotool
+    # the manual: its figures and its HTML
+    python3-matplotlib python3-markdown
 )
 
 missing=()

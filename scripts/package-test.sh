@@ -6,7 +6,8 @@
 # and load the plug-in in /usr/lib/vst3 and /usr/lib/lv2 with nothing in ~/.vst3 or ~/.lv2
 # and no path given, and the factory presets are where VST3 hosts look for them; kv3t-render
 # on PATH renders the demo clip exactly as the built one does;
-# "man kv3t-render" works; the standalone application starts and quits. Then it is purged,
+# "man kv3t-render" works; the manual is installed, and "kv3t-render --help" points to it; the
+# standalone application starts and quits. Then it is purged,
 # and no file of it may be left. The archive: install.sh and uninstall.sh, for the user and
 # with --system, with the same host tests for the user's installation.
 set -euo pipefail
@@ -58,6 +59,13 @@ check_installed() {
     tests/standalone_starts.sh "$(command -v kv3t)"
 }
 
+# The manual as the build made it, where the renderer (and the editor's menu) finds it.
+check_manual() {
+    cmp build/manual/manual.html "$1" || fail "the manual is not installed as $1"
+    "$2" --help | grep -qF "manual, on what each control does and how KV-3T behaves: $1" \
+        || fail "$2 --help does not point to $1"
+}
+
 files_of_package() { dpkg-query -L kv3t | while read -r path; do [ -d "$path" ] || echo "$path"; done; }
 
 for round in 1 2; do
@@ -66,6 +74,7 @@ for round in 1 2; do
     [ "$(command -v kv3t-render)" = /usr/bin/kv3t-render ] || fail "kv3t-render is not /usr/bin/kv3t-render"
     check_installed /usr/lib/vst3 /usr/lib/lv2
     check_presets /usr/share/vst3/presets
+    check_manual /usr/share/doc/kv3t/manual.html /usr/bin/kv3t-render
     MANWIDTH=80 man -P cat kv3t-render 2> /dev/null | grep -q -- "--peak-reduction N" || fail "man kv3t-render does not show the manual"
     desktop-file-validate /usr/share/applications/kv3t.desktop
 done
@@ -89,6 +98,7 @@ before=$(find "$HOME" | sort)
 [ "$(command -v kv3t-render)" = "$HOME/.local/bin/kv3t-render" ] || fail "kv3t-render is not in ~/.local/bin"
 check_installed "$HOME/.vst3" "$HOME/.lv2"
 check_presets "$HOME/.vst3/presets"
+check_manual "$HOME/.local/share/doc/kv3t/manual.html" "$HOME/.local/bin/kv3t-render"
 MANPATH="$HOME/.local/share/man:" MANWIDTH=80 man -P cat kv3t-render 2> /dev/null | grep -q -- "--peak-reduction N" \
     || fail "man kv3t-render does not find the user's manual page"
 # A preset of the user's own, beside the factory ones, which uninstalling must leave.
@@ -105,12 +115,13 @@ $sudo "$unpacked/install.sh" --system
 [ -x /usr/local/bin/kv3t-render ] && [ -f /usr/local/lib/vst3/KV-3T.vst3/Contents/x86_64-linux/KV-3T.so ] \
     && [ -f /usr/local/lib/lv2/KV-3T.lv2/manifest.ttl ] || fail "install.sh --system did not install into /usr/local"
 check_presets /usr/local/share/vst3/presets
+check_manual /usr/local/share/doc/kv3t/manual.html /usr/local/bin/kv3t-render
 /usr/local/bin/kv3t-render resources/demo/kv3t-demo.wav "$work/rendered.wav" --quiet > /dev/null
 cmp "$work/expected.wav" "$work/rendered.wav" || fail "/usr/local/bin/kv3t-render renders differently from the build"
 $sudo "$unpacked/uninstall.sh" --system
 for place in /usr/local/lib/vst3/KV-3T.vst3 /usr/local/lib/lv2/KV-3T.lv2 /usr/local/bin/kv3t /usr/local/bin/kv3t-render \
              /usr/local/share/applications/kv3t.desktop /usr/local/share/man/man1/kv3t-render.1.gz \
-             /usr/local/share/vst3/presets/Quillmark/KV-3T; do
+             /usr/local/share/vst3/presets/Quillmark/KV-3T /usr/local/share/doc/kv3t; do
     [ ! -e "$place" ] || fail "$place is left after uninstall.sh --system"
 done
 [ -z "$(ls /usr/local/share/icons/hicolor/*/apps/kv3t.png 2> /dev/null)" ] || fail "icons are left after uninstall.sh --system"

@@ -12,6 +12,7 @@
 #include "helpers/ui_events.h"
 #include "presets/FactoryPresets.h"
 #include "presets/Vst3PresetFile.h"
+#include "UserManual.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,37 @@ TEST (PanelMenu, SavesAUserPresetThatLoadsBack)
     panel.view.panelMenu().revealFolder = [&revealed] (const juce::File& folder) { revealed = folder; };
     ASSERT_TRUE (panel.choose ({ "Show preset folder" }));
     EXPECT_EQ (revealed, PresetLibrary::userFolder());
+}
+
+// "Manual" opens the installed manual in the browser: the archive's, in the user's ~/.local,
+// before one installed for every user; with none installed, it says so.
+TEST (PanelMenu, ManualOpensTheInstalledPage)
+{
+    const PrivateHome home;
+    KV3TProcessor processor;
+    Panel panel (processor);
+    juce::Array<juce::File> opened;
+    panel.view.panelMenu().openInBrowser = [&opened] (const juce::File& page) { opened.add (page); };
+
+    const auto systemManual = UserManual::find();
+    ASSERT_TRUE (panel.choose ({ "Manual" }));
+
+    if (systemManual.existsAsFile())
+    {
+        EXPECT_TRUE (systemManual.getFullPathName().endsWith ("/share/doc/kv3t/manual.html"));
+        EXPECT_EQ (opened, juce::Array<juce::File> { systemManual });
+    }
+    else
+    {
+        EXPECT_TRUE (opened.isEmpty());
+        EXPECT_EQ (panel.message(), "The manual is not installed");
+    }
+
+    const auto mine = home.folder.getFile().getChildFile (".local/share/doc/kv3t/manual.html");
+    ASSERT_TRUE (mine.create());
+    opened.clear();
+    ASSERT_TRUE (panel.choose ({ "Manual" }));
+    EXPECT_EQ (opened, juce::Array<juce::File> { mine });
 }
 
 // A damaged or hostile file in the user's folder is listed, and choosing it changes nothing

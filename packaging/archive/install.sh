@@ -3,7 +3,7 @@
 #
 #   ./install.sh            for you alone: the plug-ins into ~/.vst3 and ~/.lv2, the factory
 #                           presets into ~/.vst3/presets/Quillmark/KV-3T, the programs,
-#                           desktop entry, icon and manual pages under ~/.local
+#                           desktop entry, icon, manual pages and manual under ~/.local
 #   ./install.sh --system   for every user (as root): /usr/local/lib/vst3, /usr/local/lib/lv2,
 #                           /usr/local/share/vst3/presets and the rest under /usr/local
 #
@@ -47,7 +47,7 @@ cp "$here/bin/kv3t" "$here/bin/kv3t-render" "$prefix/bin/"
 mkdir -p "$presets/Quillmark/KV-3T"
 cp "$here"/share/vst3/presets/Quillmark/KV-3T/*.vstpreset "$presets/Quillmark/KV-3T/"
 
-(cd "$here" && find share/applications share/icons share/man -type f) | while read -r file; do
+(cd "$here" && find share/applications share/icons share/man share/doc/kv3t/manual.html -type f) | while read -r file; do
     mkdir -p "$(dirname "$prefix/$file")"
     cp "$here/$file" "$prefix/$file"
 done
@@ -57,6 +57,7 @@ echo "  VST3        $vst3/KV-3T.vst3"
 echo "  LV2         $lv2/KV-3T.lv2"
 echo "  presets     $presets/Quillmark/KV-3T"
 echo "  programs    $prefix/bin/kv3t (standalone), $prefix/bin/kv3t-render"
+echo "  manual      $prefix/share/doc/kv3t/manual.html"
 
 case ":$PATH:" in
     *":$prefix/bin:"*) ;;

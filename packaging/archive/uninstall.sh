@@ -28,6 +28,8 @@ rmdir "$presets/Quillmark/KV-3T" "$presets/Quillmark" "$presets" 2> /dev/null ||
 rm -f "$prefix/bin/kv3t" "$prefix/bin/kv3t-render" \
       "$prefix/share/applications/kv3t.desktop" \
       "$prefix/share/man/man1/kv3t.1.gz" "$prefix/share/man/man1/kv3t-render.1.gz" \
-      "$prefix"/share/icons/hicolor/*/apps/kv3t.png
+      "$prefix"/share/icons/hicolor/*/apps/kv3t.png \
+      "$prefix/share/doc/kv3t/manual.html"
+rmdir "$prefix/share/doc/kv3t" 2> /dev/null || true
 
 echo "Removed KV-3T from $vst3, $lv2 and $prefix."

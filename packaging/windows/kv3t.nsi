@@ -124,6 +124,7 @@ Section "VST3 plug-in" SectionVst3
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateDirectory "${MENU_DIR}"
+    CreateShortcut "${MENU_DIR}\${PRODUCT} Manual.lnk" "$INSTDIR\manual.html"
     CreateShortcut "${MENU_DIR}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\uninstall.exe"
 SectionEnd
 
@@ -211,6 +212,7 @@ Section "Uninstall"
     RMDir "$APPDATA\VST3 Presets"
 
     Delete "${MENU_DIR}\${PRODUCT}.lnk"
+    Delete "${MENU_DIR}\${PRODUCT} Manual.lnk"
     Delete "${MENU_DIR}\Uninstall ${PRODUCT}.lnk"
     RMDir "${MENU_DIR}"
 

@@ -1,5 +1,7 @@
 #include "PanelMenu.h"
 
+#include "UserManual.h"
+
 namespace
 {
     constexpr const char* nameField = "name";
@@ -172,4 +174,14 @@ void PanelMenu::savePreset (const juce::String& name)
         tell ("Not saved: " + saved.getErrorMessage());
     else
         tell ("Saved " + written.getFileNameWithoutExtension());
+}
+
+void PanelMenu::showManual()
+{
+    const auto manual = UserManual::find();
+
+    if (manual.existsAsFile())
+        openInBrowser (manual);
+    else
+        tell ("The manual is not installed");
 }

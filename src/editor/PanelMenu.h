@@ -6,7 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
-/** The settings part of the panel's menu, which a right-click on the panel or Shift+F10 opens:
+/** The settings part of the panel's menu, and its way to the manual, which a right-click on the panel or Shift+F10 opens:
     the presets, A/B comparison, and copying settings between instances. Everything it changes
     goes through the parameters, each as one host change gesture; what happened is told briefly
     to the user (on the panel and to screen readers) through tell.
@@ -33,8 +33,14 @@ public:
     void askForPresetName();
     void savePreset (const juce::String& name);
 
+    /** Opens the installed manual, or says that there is none. */
+    void showManual();
+
     /** Opens a folder in the desktop's file manager; tests replace it. */
     std::function<void (const juce::File&)> revealFolder = [] (const juce::File& folder) { folder.startAsProcess(); };
+
+    /** Opens a page in the user's web browser; tests replace it. */
+    std::function<void (const juce::File&)> openInBrowser = [] (const juce::File& page) { juce::URL (page).launchInDefaultBrowser(); };
 
 private:
     juce::PopupMenu createPresetMenu (const std::vector<PresetLibrary::Entry>&, int current);

@@ -266,6 +266,11 @@ juce::PopupMenu KV3TEditor::createPanelMenu()
             editor->setInspectorOpen (! editor->isInspectorOpen());
     });
     menu.addSubMenu ("Zoom", createZoomMenu());
+    menu.addSeparator();
+    menu.addItem ("Manual", [editor = SafePointer<KV3TEditor> (this)] {
+        if (editor != nullptr)
+            editor->panelMenu.showManual();
+    });
     return menu;
 }
 

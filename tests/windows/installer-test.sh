@@ -85,7 +85,12 @@ check_installed() {
         cmp -s "$stage/$file" "$target" || fail "$file is not installed as $target"
     done < <(cd "$stage" && find . -type f | sed 's|^\./||')
     [ -f "$folder/uninstall.exe" ] || fail "no uninstaller in $folder"
-    [ -f "$menu/KV-3T.lnk" ] && [ -f "$menu/Uninstall KV-3T.lnk" ] || fail "the Start-menu shortcuts are missing"
+    [ -f "$menu/KV-3T.lnk" ] && [ -f "$menu/Uninstall KV-3T.lnk" ] && [ -f "$menu/KV-3T Manual.lnk" ] \
+        || fail "the Start-menu shortcuts are missing"
+    { strings "$menu/KV-3T Manual.lnk"; strings -el "$menu/KV-3T Manual.lnk"; } | grep -qF "$windows_folder\manual.html" \
+        || fail "the manual's shortcut does not lead to $windows_folder\manual.html"
+    wine "$folder/kv3t-render.exe" --help 2>/dev/null | tr -d '\r' | grep -qF "behaves: $windows_folder\manual.html" \
+        || fail "kv3t-render.exe --help does not point to $windows_folder\manual.html"
 
     local copies
     copies=$(cd "$drive" && find . \( -name KV-3T.exe -o -name KV-3T.vst3 -type d -o -name uninstall.exe -path '*KV-3T*' \) | wc -l)

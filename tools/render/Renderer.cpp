@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 #include "RenderSettings.h"
 #include "RenderStatistics.h"
+#include "UserManual.h"
 
 #include <cstdio>
 
@@ -240,7 +241,10 @@ int kv3tRender::run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args.contains ("--help") || args.contains ("-h"))
     {
-        std::printf ("%s", usage);
+        const auto manual = UserManual::find();
+        std::printf ("%s\nThe manual, on what each control does and how KV-3T behaves: %s\n", usage,
+                     manual.existsAsFile() ? manual.getFullPathName().toRawUTF8()
+                                           : "manual.html, which every KV-3T package carries (not installed here)");
         return args.isEmpty() ? badArguments : success;
     }
 
