@@ -62,8 +62,9 @@ check_installed() {
 # The manual as the build made it, where the renderer (and the editor's menu) finds it.
 check_manual() {
     cmp build/manual/manual.html "$1" || fail "the manual is not installed as $1"
-    "$2" --help | grep -qF "manual, on what each control does and how KV-3T behaves: $1" \
-        || fail "$2 --help does not point to $1"
+    local help
+    help=$("$2" --help)
+    grep -qF "manual, on what each control does and how KV-3T behaves: $1" <<<"$help" || fail "$2 --help does not point to $1"
 }
 
 files_of_package() { dpkg-query -L kv3t | while read -r path; do [ -d "$path" ] || echo "$path"; done; }

@@ -87,9 +87,11 @@ check_installed() {
     [ -f "$folder/uninstall.exe" ] || fail "no uninstaller in $folder"
     [ -f "$menu/KV-3T.lnk" ] && [ -f "$menu/Uninstall KV-3T.lnk" ] && [ -f "$menu/KV-3T Manual.lnk" ] \
         || fail "the Start-menu shortcuts are missing"
-    { strings "$menu/KV-3T Manual.lnk"; strings -el "$menu/KV-3T Manual.lnk"; } | grep -qF "$windows_folder\manual.html" \
-        || fail "the manual's shortcut does not lead to $windows_folder\manual.html"
-    wine "$folder/kv3t-render.exe" --help 2>/dev/null | tr -d '\r' | grep -qF "behaves: $windows_folder\manual.html" \
+    local shortcut help
+    shortcut=$(strings "$menu/KV-3T Manual.lnk"; strings -el "$menu/KV-3T Manual.lnk")
+    grep -qF "$windows_folder\manual.html" <<<"$shortcut" || fail "the manual's shortcut does not lead to $windows_folder\manual.html"
+    help=$(wine "$folder/kv3t-render.exe" --help 2>/dev/null | tr -d '\r')
+    grep -qF "behaves: $windows_folder\manual.html" <<<"$help" \
         || fail "kv3t-render.exe --help does not point to $windows_folder\manual.html"
 
     local copies
