@@ -137,7 +137,8 @@ std::optional<juce::MemoryBlock> Vst3PresetFile::readState (const void* data, si
 
     const auto listOffset = juce::ByteOrder::littleEndianInt64 (bytes + 40);
 
-    if (listOffset < headerSize || (juce::uint64) listOffset + 8 > size || std::memcmp (bytes + listOffset, "List", 4) != 0)
+    // Compared without adding to the offset, which may be any 64-bit value.
+    if (listOffset < headerSize || listOffset > size - 8 || std::memcmp (bytes + listOffset, "List", 4) != 0)
         return fail ("its list of chunks is damaged");
 
     const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + listOffset + 4);

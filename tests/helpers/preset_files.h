@@ -42,6 +42,7 @@ namespace testing_kv3t
             { "another plug-in's class ID", changed (8, "0123456789ABCDEF0123456789ABCDEF", 32) },
             { "list beyond the end", int64At (40, (juce::int64) good.getSize() + 100) },
             { "list before the header's end", int64At (40, 8) },
+            { "list at the last 64-bit offset", int64At (40, -1) },
             { "a million chunks", changed (listOffset + 4, "\x40\x42\x0f\x00", 4) },
             { "settings chunk beyond the end", int64At (listOffset + 8 + 4, (juce::int64) good.getSize()) },
             { "settings chunk of a terabyte", int64At (listOffset + 8 + 12, (juce::int64) 1 << 40) },
