@@ -409,7 +409,7 @@ TEST_F (Lv2Host, RunsWithoutUridMap)
     EXPECT_EQ (instance.savedBlob().getSize(), 0u);
 }
 
-// The bundle's description, presets included, passes the LV2 specification's own validator.
+// The bundle's description, presets included, passes lv2_validate, the validator of the LV2 headers.
 TEST_F (Lv2Host, DescriptionPassesLv2Validate)
 {
     auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_bundle_uri (plugin)), nullptr);
