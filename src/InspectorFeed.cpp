@@ -32,7 +32,7 @@ void InspectorFeed::Levels::add (const float* data, int numSamples) noexcept
 
 std::pair<float, float> InspectorFeed::Levels::inDecibels() const noexcept
 {
-    const auto toDb = [] (double level) { return (float) juce::jmax (-100.0, 20.0 * std::log10 (juce::jmax (level, 1.0e-30))); };
+    const auto toDb = [] (double level) { return (float) juce::jmax ((double) Dbfs::floor, 20.0 * std::log10 (juce::jmax (level, 1.0e-30))); };
     return { toDb (peak), toDb (std::sqrt (squares / juce::jmax (1, count))) };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dbfs.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -19,8 +21,8 @@ public:
     struct Record
     {
         float gainReductionDb = 0.0f;                 // after the block, positive
-        float inputPeakDb = -100.0f, inputRmsDb = -100.0f;   // dBFS, floored at -100
-        float outputPeakDb = -100.0f, outputRmsDb = -100.0f;
+        float inputPeakDb = Dbfs::floor, inputRmsDb = Dbfs::floor; // dBFS
+        float outputPeakDb = Dbfs::floor, outputRmsDb = Dbfs::floor;
         float releaseMemory = 0.0f;                   // 0 to 1
         juce::int64 samplePosition = 0;               // host samples processed before the block
         int numSamples = 0;
@@ -32,7 +34,7 @@ public:
     {
         void add (const float* data, int numSamples) noexcept;
 
-        /** Peak and RMS in dBFS, floored at -100 as the meter feed is. */
+        /** Peak and RMS in dBFS, floored as the meter feed is. */
         std::pair<float, float> inDecibels() const noexcept;
 
         float peak = 0.0f;

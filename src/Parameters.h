@@ -68,6 +68,9 @@ namespace Parameters
     /** A raw value of a toggle or a two-way choice above one half counts as on, or as Limit. */
     constexpr bool isOn (float rawValue) noexcept { return rawValue > 0.5f; }
 
+    /** The mode switch's position for a raw value of "mode". */
+    constexpr Mode modeFor (float rawValue) noexcept { return isOn (rawValue) ? Mode::limit : Mode::compress; }
+
     /** The meter selector's position for a raw value of "meter". */
     inline MeterSource meterSourceFor (float rawValue) noexcept
     {

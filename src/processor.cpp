@@ -14,8 +14,6 @@ namespace
     // clipped so that neither the oversampler's filters nor the level measurement overflow.
     constexpr float inputLimit = 1.0e18f;
 
-    constexpr float meterFloorDb = -100.0f;
-
     using Parameters::isOn;
 
     std::atomic<float>& valueOf (juce::AudioProcessorValueTreeState& apvts, const Parameters::Definition& definition)
@@ -43,7 +41,7 @@ KV3TProcessor::KV3TProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "PARAMS", Parameters::createLayout())
-    , parameterValues { valueOf (apvts, Parameters::gain), valueOf (apvts, Parameters::peakReduction), valueOf (apvts, Parameters::mode), valueOf (apvts, Parameters::power) }
+    , rawValues { valueOf (apvts, Parameters::gain), valueOf (apvts, Parameters::peakReduction), valueOf (apvts, Parameters::mode), valueOf (apvts, Parameters::power) }
 {
 }
 
@@ -74,6 +72,15 @@ bool KV3TProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
     return (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo())
            && layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor::BusesLayout KV3TProcessor::layoutFor (int numChannels)
+{
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    return layout;
 }
 
 //==============================================================================
@@ -114,15 +121,16 @@ void KV3TProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (buffer.getNumSamples() == 0)
         processOversampled (buffer, 0, 0);
 
-    publishMeters (buffer);
+    const auto reductionDb = gainReductionNowDb();
+    publishMeters (buffer, reductionDb);
 
     if (inspecting)
-        publishToInspector (buffer);
+        publishToInspector (buffer, reductionDb);
 
     samplesProcessed += buffer.getNumSamples();
 }
 
-void KV3TProcessor::publishToInspector (const juce::AudioBuffer<float>& output)
+void KV3TProcessor::publishToInspector (const juce::AudioBuffer<float>& output, float reductionDb)
 {
     InspectorFeed::Levels outputLevels;
 
@@ -132,7 +140,7 @@ void KV3TProcessor::publishToInspector (const juce::AudioBuffer<float>& output)
     InspectorFeed::Record record;
     std::tie (record.inputPeakDb, record.inputRmsDb) = inputLevels.inDecibels();
     std::tie (record.outputPeakDb, record.outputRmsDb) = outputLevels.inDecibels();
-    record.gainReductionDb = (float) (-20.0 * std::log10 (engine.getGainFactor()));
+    record.gainReductionDb = reductionDb;
     record.releaseMemory = (float) engine.getReleaseMemory();
     record.samplePosition = samplesProcessed;
     record.numSamples = output.getNumSamples();
@@ -141,10 +149,10 @@ void KV3TProcessor::publishToInspector (const juce::AudioBuffer<float>& output)
 
 void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    const auto peakReduction = parameterValues.peakReduction.load();
-    const auto mode = parameterValues.mode.load();
-    const auto gain = parameterValues.gain.load();
-    const auto power = parameterValues.power.load();
+    const auto peakReduction = rawValues.peakReduction.load();
+    const auto mode = Parameters::modeFor (rawValues.mode.load());
+    const auto gain = rawValues.gain.load();
+    const auto power = rawValues.power.load();
 
     sanitise (buffer, startSample, numSamples);
 
@@ -158,16 +166,21 @@ void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int st
 
     auto upsampled = oversampler.processSamplesUp (hostBlock);
 
-    engine.process (upsampled, { (double) peakReduction, isOn (mode), gain, isOn (power) });
+    engine.process (upsampled, { (double) peakReduction, mode == Parameters::Mode::limit, gain, isOn (power) });
 
     oversampler.processSamplesDown (hostBlock);
 }
 
-void KV3TProcessor::publishMeters (const juce::AudioBuffer<float>& buffer)
+float KV3TProcessor::gainReductionNowDb() const
 {
-    const bool powered = isOn (parameterValues.power.load());
+    return (float) (-20.0 * std::log10 (engine.getGainFactor()));
+}
 
-    gainReductionDb = powered ? (float) (-20.0 * std::log10 (engine.getGainFactor())) : 0.0f;
+void KV3TProcessor::publishMeters (const juce::AudioBuffer<float>& buffer, float reductionDb)
+{
+    const bool powered = isOn (rawValues.power.load());
+
+    gainReductionDb = powered ? reductionDb : 0.0f;
 
     double sum = 0.0;
 
@@ -175,10 +188,10 @@ void KV3TProcessor::publishMeters (const juce::AudioBuffer<float>& buffer)
         sum += buffer.getRMSLevel (ch, 0, buffer.getNumSamples());
 
     const auto average = (float) (sum / juce::jmax (1, buffer.getNumChannels()));
-    auto levelDb = meterFloorDb;
+    auto levelDb = Dbfs::floor;
 
     if (powered && average > 0.0f)
-        levelDb = std::isfinite (average) ? juce::jmax (20.0f * std::log10 (average), meterFloorDb)
+        levelDb = std::isfinite (average) ? juce::jmax (20.0f * std::log10 (average), Dbfs::floor)
                                           : 20.0f * std::log10 (std::numeric_limits<float>::max());
 
     outputLevelDb = levelDb;

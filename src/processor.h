@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InspectorFeed.h"
+#include "Dbfs.h"
 #include "engine/HalfBandOversampler.h"
 #include "engine/LevelingEngine.h"
 #include "presets/AbComparison.h"
@@ -55,6 +56,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The layout for a channel count: one input and one output bus, mono for one channel,
+        stereo for two. */
+    static BusesLayout layoutFor (int numChannels);
+
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
 
@@ -64,7 +69,7 @@ public:
 
     /** Meter feed, published at the end of every processed block for the editor. */
     std::atomic<float> gainReductionDb { 0.0f };  // positive dB
-    std::atomic<float> outputLevelDb { -100.0f }; // dBFS, floored at -100
+    std::atomic<float> outputLevelDb { Dbfs::floor }; // dBFS
 
     /** What each block did, for the editor's inspector while it is open. */
     InspectorFeed inspectorFeed;
@@ -73,18 +78,19 @@ private:
     friend class KV3TProcessorTestAccess;
 
     void processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void publishMeters (const juce::AudioBuffer<float>& buffer);
-    void publishToInspector (const juce::AudioBuffer<float>& output);
+    float gainReductionNowDb() const;
+    void publishMeters (const juce::AudioBuffer<float>& buffer, float reductionDb);
+    void publishToInspector (const juce::AudioBuffer<float>& output, float reductionDb);
 
     //==============================================================================
-    /** The parameters' values as the audio thread reads them, found once. */
-    struct ParameterValues
+    /** The parameters' raw values as the audio thread reads them, found once. */
+    struct RawValues
     {
         std::atomic<float>& gain;
         std::atomic<float>& peakReduction;
         std::atomic<float>& mode;
         std::atomic<float>& power;
-    } parameterValues;
+    } rawValues;
 
     HalfBandOversampler oversampler;
     LevelingEngine engine;

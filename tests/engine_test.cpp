@@ -2,6 +2,7 @@
 // where the figures are about the up-sampled signal, and through the processor where they are
 // about what the host hears.
 
+#include "engine/TransferCurve.h"
 #include "helpers/processor_test_access.h"
 #include "helpers/test_helpers.h"
 
@@ -83,6 +84,44 @@ TEST (LevelingEngine, SteadyStateGainsMatchTheWorkedExamples)
 
         EXPECT_NEAR (engine.getGainFactor(), c.expectedGain, 1.0e-3);
     }
+}
+
+// The static curve (which the inspector draws) is where the engine settles: a signal of constant magnitude
+// run through the processor until the slow stage has let go, at several settings and levels.
+TEST (LevelingEngine, TransferCurveIsWhereTheLoopSettles)
+{
+    struct Case
+    {
+        float peakReduction;
+        bool limit;
+        float gain, inputDb;
+    };
+
+    const Case cases[] = {
+        { 40.0f, false, 50.0f, -6.0f }, { 40.0f, false, 50.0f, 0.0f }, { 70.0f, false, 62.0f, -18.0f },
+        { 40.0f, true, 50.0f, -6.0f },  { 85.0f, true, 80.0f, -12.0f }, { 10.0f, false, 50.0f, -30.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.peakReduction) + (c.limit ? " limit" : " compress") + " at " + juce::String (c.inputDb) + " dBFS");
+        KV3TProcessor processor;
+        setParameter (processor, Parameters::peakReduction.id, c.peakReduction);
+        setParameter (processor, Parameters::mode.id, c.limit ? 1.0f : 0.0f);
+        setParameter (processor, Parameters::gain.id, c.gain);
+        prepare (processor, 48000.0, 4096);
+
+        // A constant magnitude: DC, which the oversampler passes as it is.
+        const auto magnitude = std::pow (10.0f, c.inputDb / 20.0f);
+        run (processor, constant (magnitude), 48000 * 60, 4096, 2);
+
+        const auto curve = TransferCurve::at (c.inputDb, c.peakReduction, c.limit, c.gain);
+        EXPECT_NEAR (curve.reductionDb, processor.gainReductionDb.load(), 0.1);
+    }
+
+    // The design's own figures: Compress at 40, a magnitude of 0.5 takes off 3.76 dB.
+    EXPECT_NEAR (TransferCurve::at (20.0 * std::log10 (0.5), 40.0, false, 50.0f).reductionDb, 3.76, 0.01);
+    EXPECT_NEAR (TransferCurve::at (0.0, 40.0, true, 50.0f).reductionDb, 13.21, 0.01);
 }
 
 // With POWER off and settled, the engine hands back exactly what it was given, while its

@@ -1,6 +1,6 @@
-// The inspector: the records the audio thread publishes for it, the transfer curve against the
-// engine's own steady state, and the real editor with the inspector opened and closed, its size
-// at every zoom, its static parts, and the choice kept for later editors.
+// The inspector: the records the audio thread publishes for it, and the real editor with the
+// inspector opened and closed, its size at every zoom, its static parts, and the choice kept
+// for later editors.
 
 #include "editor/InspectorPanel.h"
 #include "editor/PanelStyle.h"
@@ -95,44 +95,6 @@ TEST (InspectorFeedTest, RecordsWhatTheEngineDidBlockByBlock)
     processor.processBlock (buffer, midi);
     InspectorFeed::Record record;
     EXPECT_EQ (processor.inspectorFeed.pop (&record, 1), 0);
-}
-
-// The curve the inspector draws is where the engine settles: a signal of constant magnitude
-// run through the processor until the slow stage has let go, at several settings and levels.
-TEST (InspectorFeedTest, TransferCurveIsTheEnginesSteadyState)
-{
-    struct Case
-    {
-        float peakReduction;
-        bool limit;
-        float gain, inputDb;
-    };
-
-    const Case cases[] = {
-        { 40.0f, false, 50.0f, -6.0f }, { 40.0f, false, 50.0f, 0.0f }, { 70.0f, false, 62.0f, -18.0f },
-        { 40.0f, true, 50.0f, -6.0f },  { 85.0f, true, 80.0f, -12.0f }, { 10.0f, false, 50.0f, -30.0f },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.peakReduction) + (c.limit ? " limit" : " compress") + " at " + juce::String (c.inputDb) + " dBFS");
-        KV3TProcessor processor;
-        setParameter (processor, Parameters::peakReduction.id, c.peakReduction);
-        setParameter (processor, Parameters::mode.id, c.limit ? 1.0f : 0.0f);
-        setParameter (processor, Parameters::gain.id, c.gain);
-        prepare (processor, 48000.0, 4096);
-
-        // A constant magnitude: DC, which the oversampler passes as it is.
-        const auto magnitude = std::pow (10.0f, c.inputDb / 20.0f);
-        run (processor, constant (magnitude), 48000 * 60, 4096, 2);
-
-        const auto curve = InspectorPanel::transferCurve (c.inputDb, c.peakReduction, c.limit, c.gain);
-        EXPECT_NEAR (curve.reductionDb, processor.gainReductionDb.load(), 0.1);
-    }
-
-    // The design's own figures: Compress at 40, a magnitude of 0.5 takes off 3.76 dB.
-    EXPECT_NEAR (InspectorPanel::transferCurve (20.0 * std::log10 (0.5), 40.0, false, 50.0f).reductionDb, 3.76, 0.01);
-    EXPECT_NEAR (InspectorPanel::transferCurve (0.0, 40.0, true, 50.0f).reductionDb, 13.21, 0.01);
 }
 
 //==============================================================================

@@ -147,7 +147,11 @@ TEST (ManualFigures, FrequencyResponseShowsTheDcBlocker)
         EXPECT_NEAR (series.x.front(), 20.0, 1.0e-9);
 
         for (size_t i = 0; i < series.x.size(); ++i)
+        {
             if (series.x[i] >= 1000.0 && series.x[i] <= 10000.0)
+            {
                 EXPECT_NEAR (series.y[i], 0.0, 0.001) << series.x[i] << " Hz";
+            }
+        }
     }
 }

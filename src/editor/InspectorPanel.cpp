@@ -1,9 +1,11 @@
 #include "InspectorPanel.h"
 
 #include "Faceplate.h"
+#include "GraphPalette.h"
 #include "PanelStyle.h"
 #include "PanelTypefaces.h"
 #include "engine/LevelingEngine.h"
+#include "engine/TransferCurve.h"
 
 #include <cmath>
 
@@ -27,14 +29,14 @@ namespace
     constexpr float levelFloorDb = -60.0f;
     constexpr float curveLowDb = -60.0f, curveHighDb = 12.0f;
 
-    const juce::Colour& screen = kGraphScreen;
-    const juce::Colour& gridLine = kGraphGrid;
-    const juce::Colour& gridLabel = kGraphLabel;
-    const juce::Colour& reductionColour = kGraphReduction;
-    const juce::Colour inputColour = kGraphInput.darker (0.6f);  // the input's RMS, under its peaks
-    const juce::Colour& inputPeakColour = kGraphInput;
-    const juce::Colour& outputColour = kGraphOutput;
-    const juce::Colour outputPeakColour = kGraphOutput.brighter (0.5f);
+    const juce::Colour& screen = GraphPalette::screen;
+    const juce::Colour& gridLine = GraphPalette::grid;
+    const juce::Colour& gridLabel = GraphPalette::label;
+    const juce::Colour& reductionColour = GraphPalette::reduction;
+    const juce::Colour inputColour = GraphPalette::input.darker (0.6f);  // the input's RMS, under its peaks
+    const juce::Colour& inputPeakColour = GraphPalette::input;
+    const juce::Colour& outputColour = GraphPalette::output;
+    const juce::Colour outputPeakColour = GraphPalette::output.brighter (0.5f);
     const juce::Colour memoryColour { 0xffe8a33c };
 
     constexpr int updatesPerReading = 15; // screen readers hear at most four readings a second
@@ -85,7 +87,6 @@ namespace
 //==============================================================================
 InspectorPanel::InspectorPanel (KV3TProcessor& p)
     : processor (p)
-    , columns ((size_t) historyColumns)
 {
     setOpaque (true);
     incoming.resize (InspectorFeed::capacity);
@@ -98,14 +99,6 @@ InspectorPanel::InspectorPanel (KV3TProcessor& p)
 
 InspectorPanel::~InspectorPanel() = default;
 
-InspectorPanel::CurvePoint InspectorPanel::transferCurve (double inputDb, double peakReduction, bool limitMode, float gain)
-{
-    const auto magnitude = std::pow (10.0, inputDb / 20.0);
-    const auto elementGain = LevelingEngine::steadyStateGain (magnitude, peakReduction, limitMode);
-    const auto output = LevelingEngine::saturate (magnitude * elementGain * LevelingEngine::makeUpGain (gain));
-    return { 20.0 * std::log10 (juce::jmax (output, 1.0e-10)), -20.0 * std::log10 (elementGain) };
-}
-
 //==============================================================================
 void InspectorPanel::update()
 {
@@ -114,7 +107,7 @@ void InspectorPanel::update()
     const auto sampleRate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
 
     for (int i = 0; i < count; ++i)
-        takeRecord (incoming[(size_t) i], sampleRate);
+        history.add (incoming[(size_t) i], sampleRate);
 
     updateCurve();
     updateNumbers();
@@ -142,7 +135,7 @@ void InspectorPanel::updateCurve()
 
         for (auto db = curveLowDb; db <= curveHighDb; db += 1.0f)
         {
-            const auto onCurve = curvePointFor (db, transferCurve (db, controls[0], Parameters::isOn (controls[1]), controls[2]).outputDb);
+            const auto onCurve = curvePointFor (db, TransferCurve::at (db, controls[0], Parameters::modeFor (controls[1]) == Parameters::Mode::limit, controls[2]).outputDb);
             db == curveLowDb ? curve.startNewSubPath (onCurve) : curve.lineTo (onCurve);
         }
 
@@ -151,11 +144,12 @@ void InspectorPanel::updateCurve()
     }
 
     juce::Rectangle<float> newPoint;
+    const auto& latest = history.latest();
 
     if (latest.inputPeakDb > curveLowDb)
     {
         const auto inputDb = juce::jmin ((double) latest.inputPeakDb, (double) curveHighDb);
-        newPoint = juce::Rectangle<float> (pointSize, pointSize).withCentre (curvePointFor (inputDb, transferCurve (inputDb, controls[0], Parameters::isOn (controls[1]), controls[2]).outputDb));
+        newPoint = juce::Rectangle<float> (pointSize, pointSize).withCentre (curvePointFor (inputDb, TransferCurve::at (inputDb, controls[0], Parameters::modeFor (controls[1]) == Parameters::Mode::limit, controls[2]).outputDb));
     }
 
     if (newPoint != point)
@@ -170,13 +164,15 @@ void InspectorPanel::updateCurve()
 
 void InspectorPanel::updateNumbers()
 {
+    const auto& latest = history.latest();
+    const auto& holds = history.holds();
     const juce::String values[] = {
         juce::String (latest.gainReductionDb, 1) + " dB",
-        juce::String (reductionHold, 1) + " dB",
+        juce::String (holds.reductionDb, 1) + " dB",
         decibels (latest.inputPeakDb) + " / " + decibels (latest.inputRmsDb),
-        decibels (inputPeakHold) + " dBFS",
+        decibels (holds.inputPeakDb) + " dBFS",
         decibels (latest.outputPeakDb) + " / " + decibels (latest.outputRmsDb),
-        decibels (outputPeakHold) + " dBFS",
+        decibels (holds.outputPeakDb) + " dBFS",
         juce::String (juce::roundToInt (latest.releaseMemory * 100.0f)) + " %",
         juce::String (LevelingEngine::releaseTimeFor (latest.releaseMemory), 1) + " s",
     };
@@ -201,73 +197,42 @@ void InspectorPanel::updateNumbers()
 // of them, it waits for a few columns more.
 void InspectorPanel::scrollHistory()
 {
-    if (columnsToDraw == 0 || ! history.isValid())
+    const auto newColumns = history.numNewColumns();
+
+    if (newColumns == 0 || ! historyImage.isValid())
         return;
 
-    const auto shift = (float) columnsToDraw * imageScale;
+    const auto shift = (float) newColumns * imageScale;
 
-    if (std::abs (shift - std::round (shift)) >= 1.0e-3f && columnsToDraw < 8)
+    if (std::abs (shift - std::round (shift)) >= 1.0e-3f && newColumns < 8)
         return;
 
     const auto pixels = juce::roundToInt (shift);
 
-    if (std::abs (shift - (float) pixels) < 1.0e-3f && pixels < history.getWidth())
+    if (std::abs (shift - (float) pixels) < 1.0e-3f && pixels < historyImage.getWidth())
     {
-        history.moveImageSection (0, 0, pixels, 0, history.getWidth() - pixels, history.getHeight());
-        drawColumns (historyColumns - columnsToDraw, columnsToDraw, imageScale);
+        historyImage.moveImageSection (0, 0, pixels, 0, historyImage.getWidth() - pixels, historyImage.getHeight());
+        drawColumns (historyColumns - newColumns, newColumns, imageScale);
     }
     else
     {
         drawColumns (0, historyColumns, imageScale);
     }
 
-    columnsToDraw = 0;
+    history.markDrawn();
     changedAreas.add (historyArea);
-}
-
-void InspectorPanel::takeRecord (const InspectorFeed::Record& record, double sampleRate)
-{
-    latest = record;
-    reductionHold = juce::jmax (reductionHold, record.gainReductionDb);
-    inputPeakHold = juce::jmax (inputPeakHold, record.inputPeakDb);
-    outputPeakHold = juce::jmax (outputPeakHold, record.outputPeakDb);
-
-    filling.reductionDb = juce::jmax (filling.reductionDb, record.gainReductionDb);
-    filling.inputPeakDb = juce::jmax (filling.inputPeakDb, record.inputPeakDb);
-    filling.inputRmsDb = juce::jmax (filling.inputRmsDb, record.inputRmsDb);
-    filling.outputPeakDb = juce::jmax (filling.outputPeakDb, record.outputPeakDb);
-    filling.outputRmsDb = juce::jmax (filling.outputRmsDb, record.outputRmsDb);
-    fillingSeconds += record.numSamples / sampleRate;
-
-    constexpr auto secondsPerColumn = historySeconds / historyColumns;
-
-    while (fillingSeconds >= secondsPerColumn)
-    {
-        pushColumn();
-        fillingSeconds -= secondsPerColumn;
-    }
-}
-
-void InspectorPanel::pushColumn()
-{
-    std::rotate (columns.begin(), columns.begin() + 1, columns.end());
-    columns.back() = filling;
-    columnsToDraw = juce::jmin (columnsToDraw + 1, historyColumns);
-
-    // A block across the columns' edge belongs to both.
-    filling = { latest.gainReductionDb, latest.inputPeakDb, latest.inputRmsDb, latest.outputPeakDb, latest.outputRmsDb };
 }
 
 void InspectorPanel::updateReadings()
 {
+    const auto& latest = history.latest();
     const auto memory = latest.releaseMemory;
     numbersReading.setReading ("Gain reduction " + juce::String (latest.gainReductionDb, 1) + " dB, input peak " + decibels (latest.inputPeakDb)
                                + " dBFS, RMS " + decibels (latest.inputRmsDb) + " dBFS, output peak " + decibels (latest.outputPeakDb) + " dBFS, RMS "
                                + decibels (latest.outputRmsDb) + " dBFS, release memory " + juce::String (juce::roundToInt (memory * 100.0f)) + " %, release "
                                + juce::String (LevelingEngine::releaseTimeFor (memory), 1) + " s");
 
-    const auto maximum = std::max_element (columns.begin(), columns.end(), [] (const Column& a, const Column& b) { return a.reductionDb < b.reductionDb; });
-    historyReading.setReading ("gain reduction " + juce::String (latest.gainReductionDb, 1) + " dB, maximum " + juce::String (maximum->reductionDb, 1)
+    historyReading.setReading ("gain reduction " + juce::String (latest.gainReductionDb, 1) + " dB, maximum " + juce::String (history.maximumReductionDb(), 1)
                                + " dB in the last 10 seconds");
 }
 
@@ -276,9 +241,7 @@ void InspectorPanel::mouseDown (const juce::MouseEvent& e)
     if (! numbersArea.contains (e.getPosition()))
         return;
 
-    reductionHold = latest.gainReductionDb;
-    inputPeakHold = latest.inputPeakDb;
-    outputPeakHold = latest.outputPeakDb;
+    history.resetHolds();
     updateNumbers();
     repaint (numbersArea);
 }
@@ -308,7 +271,7 @@ void InspectorPanel::paint (juce::Graphics& g)
         g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
     }
 
-    for (const auto& [image, area] : { std::pair { &history, historyArea }, std::pair { &curveLayer, curveArea } })
+    for (const auto& [image, area] : { std::pair { &historyImage, historyArea }, std::pair { &curveLayer, curveArea } })
         if (g.clipRegionIntersects (area))
             g.drawImageTransformed (*image, juce::AffineTransform::scale (1.0f / scale).translated (area.getPosition().toFloat()));
 
@@ -391,9 +354,9 @@ void InspectorPanel::renderBackground (float scale)
     g.drawText ("TRANSFER", curveArea.getX(), curveArea.getBottom() + 2, curveArea.getWidth(), 10, juce::Justification::centredLeft);
     g.drawText ("MEMORY", memoryArea.getX() - 4, memoryArea.getBottom() + 2, memoryArea.getWidth() + 8, 10, juce::Justification::centred);
 
-    history = juce::Image (juce::Image::RGB, (int) std::ceil ((float) historyArea.getWidth() * scale), (int) std::ceil ((float) historyArea.getHeight() * scale), false);
+    historyImage = juce::Image (juce::Image::RGB, (int) std::ceil ((float) historyArea.getWidth() * scale), (int) std::ceil ((float) historyArea.getHeight() * scale), false);
     drawColumns (0, historyColumns, scale);
-    columnsToDraw = 0;
+    history.markDrawn();
     curveLayer = {};
 }
 
@@ -401,7 +364,7 @@ void InspectorPanel::renderBackground (float scale)
 // edges: a column is drawn exactly alike wherever the scroll has put it.
 void InspectorPanel::drawColumns (int first, int count, float scale)
 {
-    juce::Graphics g (history);
+    juce::Graphics g (historyImage);
     const auto device = [scale] (float units) { return juce::roundToInt (units * scale); };
     const auto rows = [&] (juce::Colour colour, int x0, int x1, float fromY, float toY) {
         const auto y0 = device (juce::jmin (fromY, toY)), y1 = device (juce::jmax (fromY, toY));
@@ -411,11 +374,11 @@ void InspectorPanel::drawColumns (int first, int count, float scale)
 
     for (int c = first; c < first + count; ++c)
     {
-        const auto& column = columns[(size_t) c];
+        const auto& column = history.column (c);
         const auto x0 = device ((float) c), x1 = device ((float) c + 1.0f);
 
         g.setColour (screen);
-        g.fillRect (x0, 0, x1 - x0, history.getHeight());
+        g.fillRect (x0, 0, x1 - x0, historyImage.getHeight());
 
         for (float db = 10.0f; db < maxReductionDb; db += 10.0f)
             rows (gridLine, x0, x1, reductionY (db), reductionY (db));
@@ -475,5 +438,5 @@ void InspectorPanel::drawMemory (juce::Graphics& g) const
 
     const auto bar = memoryArea.toFloat().reduced (6.0f, 4.0f);
     g.setColour (memoryColour);
-    g.fillRect (bar.withTop (bar.getBottom() - bar.getHeight() * juce::jlimit (0.0f, 1.0f, latest.releaseMemory)));
+    g.fillRect (bar.withTop (bar.getBottom() - bar.getHeight() * juce::jlimit (0.0f, 1.0f, history.latest().releaseMemory)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GainReductionHistory.h"
 #include "InspectorFeed.h"
 #include "ReadingElement.h"
 #include "processor.h"
@@ -16,8 +17,8 @@
       output levels over the same time, peak and RMS, in dBFS;
     - the numbers now: gain reduction, input and output peak and RMS, and their peak holds,
       which a click on the numbers resets;
-    - the static input-to-output curve for the current controls, computed with the engine's
-      own functions, with the input's level now on it;
+    - the static input-to-output curve for the current controls (TransferCurve), with the
+      input's level now on it;
     - the release memory, 0 to 100 %, and the release time it gives now.
 
     It is drawn in the inspector's own 1120 x kInspectorHeight units, for the display's
@@ -44,28 +45,9 @@ public:
     const ReadingElement& getNumbersReading() const noexcept { return numbersReading; }
     const ReadingElement& getHistoryReading() const noexcept { return historyReading; }
 
-    /** The curve the inspector draws, for one input level: the output level, both in dBFS,
-        for a signal of that peak magnitude held steady, and the gain reduction in dB. */
-    struct CurvePoint
-    {
-        double outputDb, reductionDb;
-    };
-
-    static CurvePoint transferCurve (double inputDb, double peakReduction, bool limitMode, float gain);
-
-    /** One column of the history: what the records of its stretch of time held. */
-    struct Column
-    {
-        float reductionDb = 0.0f;
-        float inputPeakDb = -100.0f, inputRmsDb = -100.0f, outputPeakDb = -100.0f, outputRmsDb = -100.0f;
-    };
-
-    static constexpr int historyColumns = 480;
-    static constexpr double historySeconds = 10.0;
+    static constexpr int historyColumns = GainReductionHistory::numColumns;
 
 private:
-    void takeRecord (const InspectorFeed::Record&, double sampleRate);
-    void pushColumn();
     void updateReadings();
 
     void updateCurve();
@@ -81,14 +63,7 @@ private:
     KV3TProcessor& processor;
     std::vector<InspectorFeed::Record> incoming;
 
-    // The history, oldest first, and the column being filled.
-    std::vector<Column> columns;
-    Column filling;
-    double fillingSeconds = 0.0;
-    int columnsToDraw = 0;
-
-    InspectorFeed::Record latest;
-    float reductionHold = 0.0f, inputPeakHold = -100.0f, outputPeakHold = -100.0f;
+    GainReductionHistory history;
 
     // The controls the curve was computed for, the curve, and the input's point on it.
     std::array<float, 3> curveControls { -1.0f, -1.0f, -1.0f };
@@ -100,7 +75,7 @@ private:
     float shownMemory = -1.0f;
 
     // Drawn for the display's pixels: the static parts, the history, and the curve on its grid.
-    juce::Image background, history, curveLayer;
+    juce::Image background, historyImage, curveLayer;
     float imageScale = 0.0f;
     juce::RectangleList<int> changedAreas;
 

@@ -7,9 +7,10 @@
 
 //==============================================================================
 /** The settings part of the panel's menu, which a right-click on the panel or Shift+F10 opens:
-    the presets, A/B comparison, copying settings between instances, and the manual. Everything
-    it changes goes through the parameters, each as one host change gesture; what happened is
-    told briefly to the user (on the panel and to screen readers) through tell.
+    the presets, A/B comparison and copying settings between instances; and what the editor's
+    own Manual item does. Everything it changes goes through the parameters, each as one host
+    change gesture; what happened is told briefly to the user (on the panel and to screen
+    readers) through tell.
 
     Nothing here is kept in the saved state: presets are recognised by their values, and the
     A/B slots live in the processor for as long as it runs.

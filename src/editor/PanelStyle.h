@@ -21,15 +21,6 @@ namespace PanelStyle
     inline const juce::Colour kInk { 0xff1b1b1c };
     inline const juce::Colour kRed { 0xff9e1622 };
 
-    /** The graphs' palette, on the inspector and in kv3t-render's level plot: dark screens with
-        grid lines and scales, the gain reduction in red, the input in grey, the output in amber. */
-    inline const juce::Colour kGraphScreen { 0xff16181b };
-    inline const juce::Colour kGraphGrid { 0xff2c3036 };
-    inline const juce::Colour kGraphLabel { 0xff9aa0a6 };
-    inline const juce::Colour kGraphReduction { 0xffe0483c };
-    inline const juce::Colour kGraphInput { 0xff8a9099 };
-    inline const juce::Colour kGraphOutput { 0xfff0a030 };
-
     /** The meter's face, in its bezel on the faceplate, and its cream, which the readout's
         lettering shares. */
     inline const juce::Rectangle<float> kFaceRect { 456.0f, 104.0f, 208.0f, 116.0f };

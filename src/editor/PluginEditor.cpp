@@ -26,8 +26,6 @@ namespace
     // as it would after this long.
     constexpr float longestMeterStep = 0.5f;
 
-    const juce::Colour focusRingColour = kRed;
-
     /** The shared faceplate, made on another thread, or on this one where no thread can be had. */
     std::future<juce::Image> loadFaceplate()
     {
@@ -88,11 +86,11 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
         control.component.setTitle (parameter->getName (64));
         control.component.addKeyListener (&panelKeys);
 
-    panel.addKeyListener (&panelKeys);
-
         if (auto* toggle = dynamic_cast<ToggleSwitch*> (&control.component))
             toggle->textForState = [parameter] (bool on) { return parameter->getText (on ? 1.0f : 0.0f, 64); };
     }
+
+    panel.addKeyListener (&panelKeys);
 
     readout.watch (gainKnob, kGainKnobBounds.getCentre() + knobReadoutBelowCentre);
     readout.watch (peakReductionKnob, kPeakReductionKnobBounds.getCentre() + knobReadoutBelowCentre);
@@ -114,6 +112,8 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
 
 KV3TEditor::~KV3TEditor()
 {
+    // The focus leaves the panel before its parts go, so that none of them is offered it.
+    giveAwayKeyboardFocus();
     processorRef.inspectorFeed.setActive (false);
     removeMouseListener (&panelMouse);
 
@@ -160,23 +160,6 @@ void KV3TEditor::paintPanel (juce::Graphics& g)
 
     meter.paint (g);
     meter.paintLamp (g);
-}
-
-void KV3TEditor::paintFocusRing (juce::Graphics& g)
-{
-    if (! focusRingShown)
-        return;
-
-    if (auto* focused = focusedControl())
-    {
-        const auto ring = focusRingBounds (*focused);
-        g.setColour (focusRingColour);
-
-        if (dynamic_cast<juce::Slider*> (focused) != nullptr)
-            g.drawEllipse (ring, 1.5f);
-        else
-            g.drawRoundedRectangle (ring, 8.0f, 1.5f);
-    }
 }
 
 void KV3TEditor::setZoom (int percent)
@@ -343,76 +326,29 @@ std::array<KV3TEditor::Control, 5> KV3TEditor::controls()
                { powerSwitch, Parameters::power } } };
 }
 
-// The keyboard visits the controls from left to right, and from anywhere else on the panel
-// Tab goes to the first and Shift+Tab to the last.
+std::vector<juce::Component*> KV3TEditor::controlComponents()
+{
+    std::vector<juce::Component*> components;
+
+    for (auto& control : controls())
+        components.push_back (&control.component);
+
+    return components;
+}
+
 std::unique_ptr<juce::ComponentTraverser> KV3TEditor::createKeyboardFocusTraverser()
 {
-    struct ControlTraverser : public juce::ComponentTraverser
-    {
-        explicit ControlTraverser (std::vector<juce::Component*> c)
-            : order (std::move (c)) {}
-
-        juce::Component* getDefaultComponent (juce::Component*) override { return order.front(); }
-        juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
-        juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
-        std::vector<juce::Component*> getAllComponents (juce::Component*) override { return order; }
-
-        juce::Component* step (juce::Component* current, int direction) const
-        {
-            const auto found = std::find (order.begin(), order.end(), current);
-
-            if (found == order.end())
-                return direction > 0 ? order.front() : order.back();
-
-            const auto size = (int) order.size();
-            return order[(size_t) ((std::distance (order.begin(), found) + direction + size) % size)];
-        }
-
-        std::vector<juce::Component*> order;
-    };
-
-    std::vector<juce::Component*> order;
-
-    for (auto& control : controls())
-        order.push_back (&control.component);
-
-    return std::make_unique<ControlTraverser> (std::move (order));
-}
-
-juce::Component* KV3TEditor::focusedControl()
-{
-    for (auto& control : controls())
-        if (control.component.hasKeyboardFocus (false))
-            return &control.component;
-
-    return nullptr;
-}
-
-// Just outside the knob, whose body is 4 px smaller than its bounds; around the switch's
-// lever and nut.
-juce::Rectangle<float> KV3TEditor::focusRingBounds (const juce::Component& control)
-{
-    return control.getBounds().toFloat().expanded (1.0f);
+    return focus.createTraverser();
 }
 
 void KV3TEditor::focusOfChildComponentChanged (FocusChangeType)
 {
-    showFocusRing (focusRingShown);
-}
-
-void KV3TEditor::showFocusRing (bool shouldShow)
-{
-    focusRingShown = shouldShow;
-    panel.repaint (focusRingArea);
-
-    const auto* focused = focusedControl();
-    focusRingArea = focusRingShown && focused != nullptr ? focusRingBounds (*focused).getSmallestIntegerContainer().expanded (2) : juce::Rectangle<int>();
-    panel.repaint (focusRingArea);
+    focus.focusChanged();
 }
 
 void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
 {
-    showFocusRing (false);
+    focus.showRing (false);
 
     if (! e.mods.isPopupMenu())
         return;
@@ -437,11 +373,11 @@ void KV3TEditor::panelMouseDown (const juce::MouseEvent& e)
 // focus ring, and the control acts on the rest.
 bool KV3TEditor::panelKeyPressed (const juce::KeyPress& key)
 {
-    showFocusRing (true);
+    focus.showRing (true);
 
     if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
     {
-        auto* target = focusedControl();
+        auto* target = focus.focusedControl();
         createPanelMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target != nullptr ? target : &panel));
         return true;
     }

@@ -5,6 +5,7 @@
 #include "ReadingElement.h"
 #include "ToggleSwitch.h"
 #include "InspectorPanel.h"
+#include "PanelFocus.h"
 #include "PanelMenu.h"
 #include "Parameters.h"
 #include "ValueReadout.h"
@@ -22,7 +23,9 @@
     Every control can be worked with the mouse, the wheel, the keyboard and a screen reader;
     a readout shows a knob's exact value while it changes, and a focus ring, drawn by the
     editor around the focused control, shows where the keyboard acts once it has been used.
-    The editor reads the processor only through its parameters and its meter feed.
+    The editor changes the processor only through its parameters, each change a host
+    gesture; it reads the meter feed, and the inspector feed while the inspector is open, and
+    the panel's menu keeps the A/B slots in the processor.
 
     Everything is drawn for the display's pixels at the host's scale times the user's zoom
     (a right-click on the panel offers 75 % to 200 %; the choice is kept for the user). The
@@ -74,12 +77,10 @@ private:
     void updateMeter (float seconds);
     void renderBackground();
     void paintPanel (juce::Graphics&);
-    void paintFocusRing (juce::Graphics&);
 
     void focusOfChildComponentChanged (FocusChangeType) override;
     void panelMouseDown (const juce::MouseEvent&);
     bool panelKeyPressed (const juce::KeyPress&);
-    void showFocusRing (bool);
 
     /** The five controls, in their order on the panel from left to right, with their
         parameters. */
@@ -90,8 +91,7 @@ private:
     };
 
     std::array<Control, 5> controls();
-    juce::Component* focusedControl();
-    static juce::Rectangle<float> focusRingBounds (const juce::Component&);
+    std::vector<juce::Component*> controlComponents();
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -109,7 +109,7 @@ private:
             : editor (e) {}
 
         void paint (juce::Graphics& g) override { editor.paintPanel (g); }
-        void paintOverChildren (juce::Graphics& g) override { editor.paintFocusRing (g); }
+        void paintOverChildren (juce::Graphics& g) override { editor.focus.paintRing (g); }
 
         KV3TEditor& editor;
     } panel { *this };
@@ -117,6 +117,7 @@ private:
     RackKnobLookAndFeel knobLookAndFeel;
     RackKnob gainKnob { RackKnob::Kind::knob }, peakReductionKnob { RackKnob::Kind::knob }, meterSelector { RackKnob::Kind::selector };
     ToggleSwitch modeSwitch, powerSwitch;
+    PanelFocus focus { panel, controlComponents() };
 
     std::unique_ptr<SliderAttachment> gainAttachment, peakReductionAttachment, meterAttachment;
     std::unique_ptr<ButtonAttachment> modeAttachment, powerAttachment;
@@ -151,8 +152,6 @@ private:
     } panelKeys { *this };
 
     int zoom = 100;
-    bool focusRingShown = false;
-    juce::Rectangle<int> focusRingArea;
     int ticksSinceReading = 0;
     double lastTickMilliseconds = 0.0;
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "MeterDial.h"
+#include "NeedleBallistics.h"
 #include "Parameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
-/** The moving-coil VU meter and the power lamp beside it: the needle's ballistics, the lamp's
-    glow, and the dial, drawn in editor coordinates.
+/** The moving-coil VU meter and the power lamp beside it: what the needle reads, its
+    ballistics (NeedleBallistics) and the dial (MeterDial), painted in editor coordinates.
 
     The meter is repainted 60 times a second, so it keeps its dial in a cache and draws only
     around the needle again; the pixels are exactly those of drawing the whole meter.
@@ -27,18 +29,8 @@ public:
     void paint (juce::Graphics&);
     void paintLamp (juce::Graphics&) const;
 
-    /** The meter is drawn in three layers: the face with its scales, the needle, and the
-        window's shadows and glass over them. */
-    enum Layers
-    {
-        meterFace = 1,
-        meterNeedle = 2,
-        meterGlass = 4,
-        allMeterLayers = meterFace | meterNeedle | meterGlass
-    };
-
-    /** Draws the meter without the cache. */
-    void drawMeter (juce::Graphics&, int layers = allMeterLayers) const;
+    /** Draws the whole meter without the cache. */
+    void drawMeter (juce::Graphics&) const;
 
     /** The meter law, shared by the needle and the dial: the position on the meter's travel
         (0 at the left stop, 1 at the right) of a level in dB or of a linear amplitude, and
@@ -60,9 +52,7 @@ private:
     void renderDial (float scale);
     juce::RectangleList<int> needleArea (float scale) const;
 
-    float needlePosition = 0.0f;
-    float needleVelocity = 0.0f;
-    float lampLevel = 1.0f;
+    NeedleBallistics ballistics;
 
     // The meter without its needle, and its face alone, in device pixels, for the scale and
     // lamp level they were drawn for: all but the needle changes only with the lamp. The

@@ -56,7 +56,8 @@ std::vector<PresetLibrary::Entry> PresetLibrary::entries (const juce::AudioProce
         const auto values = read (file, apvts, whyNot);
         const auto* factory = FactoryPresets::find (file.getFileNameWithoutExtension());
 
-        // The installers put the factory presets here too, for VST3 hosts to find.
+        // The archive's install.sh, installing for the user, puts the factory presets here
+        // too, where VST3 hosts look for them.
         if (factory == nullptr || ! values.has_value() || ! values->matches (factory->values))
             result.push_back ({ file.getFileNameWithoutExtension(), {}, values, file });
     }

@@ -10,15 +10,15 @@ public:
     explicit KV3TEditorTestAccess (KV3TEditor& e)
         : editor (e) {}
 
-    float needlePosition() const { return editor.meter.needlePosition; }
-    float needleVelocity() const { return editor.meter.needleVelocity; }
-    float lampLevel() const { return editor.meter.lampLevel; }
+    float needlePosition() const { return editor.meter.ballistics.needlePosition; }
+    float needleVelocity() const { return editor.meter.ballistics.needleVelocity; }
+    float lampLevel() const { return editor.meter.ballistics.lampLevel; }
 
     void setMeterState (float position, float velocity, float lamp)
     {
-        editor.meter.needlePosition = position;
-        editor.meter.needleVelocity = velocity;
-        editor.meter.lampLevel = lamp;
+        editor.meter.ballistics.needlePosition = position;
+        editor.meter.ballistics.needleVelocity = velocity;
+        editor.meter.ballistics.lampLevel = lamp;
     }
 
     /** One tick of the meter's timer, 60 times a second. */

@@ -69,7 +69,7 @@ public:
     const std::vector<std::vector<float>>& bypassDelay() const { return processor.bypassDelay; }
     int bypassDelayPos() const { return processor.bypassDelayPos; }
 
-    void publishMeters (const juce::AudioBuffer<float>& buffer) { processor.publishMeters (buffer); }
+    void publishMeters (const juce::AudioBuffer<float>& buffer) { processor.publishMeters (buffer, processor.gainReductionNowDb()); }
 
 private:
     KV3TProcessor& processor;

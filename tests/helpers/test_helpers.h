@@ -21,11 +21,7 @@ namespace testing_kv3t
     /** Sets the bus layout for the channel count and prepares the processor as a host would. */
     inline void prepare (KV3TProcessor& processor, double sampleRate, int blockSize, int numChannels = 2)
     {
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
+        processor.setBusesLayout (KV3TProcessor::layoutFor (numChannels));
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
     }

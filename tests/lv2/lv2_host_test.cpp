@@ -62,11 +62,7 @@ namespace
     std::vector<std::vector<float>> runProcessor (int numChannels, double sampleRate, const std::vector<int>& blockSizes, const std::map<size_t, Settings>& changes = {})
     {
         KV3TProcessor processor;
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
+        processor.setBusesLayout (KV3TProcessor::layoutFor (numChannels));
         const auto largest = *std::max_element (blockSizes.begin(), blockSizes.end());
         processor.setRateAndBufferSizeDetails (sampleRate, largest);
         processor.prepareToPlay (sampleRate, largest);

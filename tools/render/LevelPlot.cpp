@@ -1,17 +1,15 @@
 #include "LevelPlot.h"
 
-#include "editor/PanelStyle.h"
+#include "GraphPalette.h"
 
 namespace
 {
-    using namespace PanelStyle;
-
-    const juce::Colour& ground = kGraphScreen;
-    const juce::Colour& gridLine = kGraphGrid;
-    const juce::Colour& gridLabel = kGraphLabel;
-    const juce::Colour& inputColour = kGraphInput;
-    const juce::Colour& outputColour = kGraphOutput;
-    const juce::Colour& reductionColour = kGraphReduction;
+    const juce::Colour& ground = GraphPalette::screen;
+    const juce::Colour& gridLine = GraphPalette::grid;
+    const juce::Colour& gridLabel = GraphPalette::label;
+    const juce::Colour& inputColour = GraphPalette::input;
+    const juce::Colour& outputColour = GraphPalette::output;
+    const juce::Colour& reductionColour = GraphPalette::reduction;
 }
 
 juce::Image kv3tRender::drawLevelPlot (const LevelHistory& history, double duration, const juce::String& title)

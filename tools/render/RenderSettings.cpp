@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetLibrary.h"
 #include "presets/Vst3PresetFile.h"
 
 using namespace kv3tRender;
@@ -18,8 +19,8 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
-    /** A file's bytes; nothing for a file far larger than a state or a preset. */
-    std::optional<juce::MemoryBlock> readFile (const juce::File& file, const char* kind)
+    /** A state file's bytes; nothing for a file far larger than a state. */
+    std::optional<juce::MemoryBlock> readStateFile (const juce::File& file)
     {
         juce::MemoryBlock data;
 
@@ -27,14 +28,14 @@ namespace
             return {};
 
         if (! file.existsAsFile() || ! file.loadFileAsData (data))
-            throw Failure { badState, juce::String ("cannot read the ") + kind + " file " + file.getFullPathName() };
+            throw Failure { badState, "cannot read the state file " + file.getFullPathName() };
 
         return data;
     }
 
     void loadState (KV3TProcessor& processor, const juce::File& file)
     {
-        const auto blob = readFile (file, "state");
+        const auto blob = readStateFile (file);
 
         // The plug-in ignores a state it refuses; here that would be a surprise.
         if (! blob.has_value() || ! processor.restoreState (blob->getData(), (int) blob->getSize()))
@@ -55,17 +56,13 @@ namespace
         if (! file.hasFileExtension ("vstpreset"))
             throw Failure { badState, "no factory preset is called \"" + nameOrFile + "\" (kv3t-render --list-presets lists them)" };
 
-        const auto data = readFile (file, "preset");
-        juce::String whyNot = "it is far larger than a KV-3T preset";
-        const auto blob = data.has_value() ? Vst3PresetFile::readState (data->getData(), data->getSize(), whyNot) : std::nullopt;
+        juce::String whyNot;
+        const auto values = PresetLibrary::read (file, processor.apvts, whyNot);
 
-        if (blob.has_value() && processor.restoreState (blob->getData(), (int) blob->getSize()))
-            return;
+        if (! values.has_value())
+            throw Failure { badState, file.getFullPathName() + " is not a KV-3T preset: " + whyNot };
 
-        if (blob.has_value())
-            whyNot = "its settings are damaged";
-
-        throw Failure { badState, file.getFullPathName() + " is not a KV-3T preset: " + whyNot };
+        values->applyTo (processor.apvts);
     }
 }
 

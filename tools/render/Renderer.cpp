@@ -88,11 +88,7 @@ namespace
     /** Prepares the processor as a host does for an offline bounce of the input. */
     void prepare (KV3TProcessor& processor, const Input& input, int blockSize)
     {
-        const auto set = input.channels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
+        processor.setBusesLayout (KV3TProcessor::layoutFor (input.channels()));
         processor.setNonRealtime (true);
         processor.setRateAndBufferSizeDetails (input.rate(), blockSize);
         processor.prepareToPlay (input.rate(), blockSize);
