@@ -16,6 +16,12 @@ namespace
 
     using Parameters::isOn;
 
+    /** A control's value with a host's modulation added, kept within its range. */
+    float modulated (float value, float modulation, const Parameters::Definition& definition) noexcept
+    {
+        return modulation == 0.0f ? value : juce::jlimit (definition.minimum, definition.maximum, value + modulation);
+    }
+
     std::atomic<float>& valueOf (juce::AudioProcessorValueTreeState& apvts, const Parameters::Definition& definition)
     {
         return *apvts.getRawParameterValue (definition.id);
@@ -81,6 +87,14 @@ juce::AudioProcessor::BusesLayout KV3TProcessor::layoutFor (int numChannels)
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
     return layout;
+}
+
+void KV3TProcessor::setModulation (const Parameters::Definition& definition, float offset) noexcept
+{
+    if (&definition == &Parameters::gain)
+        gainModulation = offset;
+    else if (&definition == &Parameters::peakReduction)
+        peakReductionModulation = offset;
 }
 
 //==============================================================================
@@ -149,9 +163,9 @@ void KV3TProcessor::publishToInspector (const juce::AudioBuffer<float>& output, 
 
 void KV3TProcessor::processOversampled (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    const auto peakReduction = rawValues.peakReduction.load();
+    const auto peakReduction = modulated (rawValues.peakReduction.load(), peakReductionModulation, Parameters::peakReduction);
     const auto mode = Parameters::modeFor (rawValues.mode.load());
-    const auto gain = rawValues.gain.load();
+    const auto gain = modulated (rawValues.gain.load(), gainModulation, Parameters::gain);
     const auto power = rawValues.power.load();
 
     sanitise (buffer, startSample, numSamples);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "InspectorFeed.h"
 #include "Dbfs.h"
+#include "InspectorFeed.h"
+#include "Parameters.h"
 #include "engine/HalfBandOversampler.h"
 #include "engine/LevelingEngine.h"
 #include "presets/AbComparison.h"
@@ -60,6 +61,11 @@ public:
         stereo for two. */
     static BusesLayout layoutFor (int numChannels);
 
+    /** A host's modulation of GAIN or PEAK REDUCTION: an offset that the engine adds to the
+        parameter's value, within its range, without changing the value; 0 ends it. Only from
+        the audio thread, or while no block is processed. */
+    void setModulation (const Parameters::Definition&, float offset) noexcept;
+
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
 
@@ -91,6 +97,9 @@ private:
         std::atomic<float>& mode;
         std::atomic<float>& power;
     } rawValues;
+
+    // What a host's modulation adds to the two continuous controls.
+    float gainModulation = 0.0f, peakReductionModulation = 0.0f;
 
     HalfBandOversampler oversampler;
     LevelingEngine engine;

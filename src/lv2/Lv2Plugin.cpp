@@ -1,12 +1,10 @@
-// The framework's message thread for plug-ins on Linux works with its X11 window system.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include "Lv2Plugin.h"
 
 #include "Lv2Features.h"
 #include "Lv2Ports.h"
-
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#include "hosting/HostedProcessor.h"
+#include "hosting/ParameterBridge.h"
+#include "hosting/StateBridge.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -15,43 +13,31 @@
 #include <lv2/urid/urid.h>
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace
 {
-    // Without a stated maximum the processor is prepared for blocks of this size, and longer
-    // ones are processed in pieces; a stated maximum beyond the largest is treated alike.
-    constexpr int defaultBlockSize = 4096;
-    constexpr int largestPreparedBlock = 16384;
-
-    //==============================================================================
     /** One instance: its processor, and the ports the host connected. Hosts that map no
         URIs (urid:map) cannot keep its state, but can run it. */
     class Instance
     {
     public:
         Instance (double rate, int channels, int maxBlockLength, const LV2_URID_Map* map)
-            : sampleRate (rate)
-            , numChannels (channels)
-            , blockSize (maxBlockLength > 0 ? juce::jmin (maxBlockLength, largestPreparedBlock) : defaultBlockSize)
+            : hosted (channels)
+            , sampleRate (rate)
+            , maxBlockSize (maxBlockLength)
             , stateKey (map != nullptr ? map->map (map->handle, Lv2Ports::stateProperty) : 0)
             , atomString (map != nullptr ? map->map (map->handle, LV2_ATOM__String) : 0)
         {
-            const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (set);
-            layout.outputBuses.add (set);
-            processor.setBusesLayout (layout);
-
-            appliedControls.fill (std::numeric_limits<float>::quiet_NaN());
         }
 
-        KV3TProcessor& getProcessor() noexcept { return processor; }
+        KV3TProcessor& getProcessor() noexcept { return hosted.getProcessor(); }
 
         void connectPort (std::uint32_t port, void* data)
         {
+            const auto numChannels = hosted.getNumChannels();
+
             if (port < Lv2Ports::firstControl + Lv2Ports::numControls)
                 controls[port - Lv2Ports::firstControl] = static_cast<const float*> (data);
             else if (port == Lv2Ports::enabled)
@@ -64,35 +50,20 @@ namespace
                 outputs[port - Lv2Ports::audioOutput (0, numChannels)] = static_cast<float*> (data);
         }
 
-        void activate()
-        {
-            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-            processor.prepareToPlay (sampleRate, blockSize);
-        }
-
-        void deactivate() { processor.releaseResources(); }
+        void activate() { hosted.prepare (sampleRate, maxBlockSize); }
+        void deactivate() { hosted.release(); }
 
         void run (std::uint32_t numSamples)
         {
-            applyChangedControls();
+            // The controls the host has moved since the last block, applied at its start.
+            for (size_t i = 0; i < controls.size(); ++i)
+                if (controls[i] != nullptr)
+                    parameters.applyIfChanged (i, *controls[i]);
 
-            // The processor works in place, on the output buffers.
-            for (int ch = 0; ch < numChannels; ++ch)
-                if (inputs[(size_t) ch] != nullptr && outputs[(size_t) ch] != nullptr && inputs[(size_t) ch] != outputs[(size_t) ch])
-                    std::memmove (outputs[(size_t) ch], inputs[(size_t) ch], numSamples * sizeof (float));
-
-            if (std::any_of (outputs.begin(), outputs.begin() + numChannels, [] (float* o) { return o == nullptr; }))
-                return;
-
-            juce::AudioBuffer<float> buffer (outputs.data(), numChannels, (int) numSamples);
-
-            if (enabled != nullptr && *enabled <= 0.0f)
-                processor.processBlockBypassed (buffer, noMidi);
-            else
-                processor.processBlock (buffer, noMidi);
+            hosted.process (inputs.data(), outputs.data(), 0, (int) numSamples, enabled != nullptr && *enabled <= 0.0f);
 
             if (latency != nullptr)
-                *latency = (float) processor.getLatencySamples();
+                *latency = (float) hosted.getLatency();
         }
 
         LV2_State_Status save (LV2_State_Store_Function store, LV2_State_Handle handle)
@@ -100,9 +71,7 @@ namespace
             if (stateKey == 0)
                 return LV2_STATE_ERR_NO_FEATURE;
 
-            juce::MemoryBlock blob;
-            processor.getStateInformation (blob);
-            const auto text = blob.toBase64Encoding();
+            const auto text = StateBridge::save (getProcessor()).toBase64Encoding();
             return store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
         }
 
@@ -124,58 +93,29 @@ namespace
             juce::MemoryBlock blob;
 
             if (! blob.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (data), (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max())))
-                || ! processor.restoreState (blob.getData(), (int) blob.getSize()))
+                || ! StateBridge::load (getProcessor(), blob.getData(), blob.getSize()))
                 return LV2_STATE_ERR_UNKNOWN;
 
             // The restored values hold until the host moves a control.
             for (size_t i = 0; i < controls.size(); ++i)
                 if (controls[i] != nullptr)
-                    appliedControls[i] = *controls[i];
+                    parameters.resync (i, *controls[i]);
 
             return LV2_STATE_SUCCESS;
         }
 
     private:
-        /** The controls the host has moved since the last block, applied as its parameters. */
-        void applyChangedControls()
-        {
-            for (size_t i = 0; i < controls.size(); ++i)
-            {
-                if (controls[i] == nullptr)
-                    continue;
-
-                const auto value = *controls[i];
-
-                if (! std::isfinite (value) || value == appliedControls[i])
-                    continue;
-
-                appliedControls[i] = value;
-                auto* parameter = processor.apvts.getParameter (Parameters::all[i]->id);
-                const auto normalised = parameter->convertTo0to1 (value);
-
-                if (normalised != parameter->getValue())
-                    parameter->setValueNotifyingHost (normalised);
-            }
-        }
-
-        // The framework, and on Linux a message thread of its own until an editor's host
-        // drives one, for as long as an instance lives.
-        juce::ScopedJuceInitialiser_GUI framework;
-        juce::SharedResourcePointer<juce::MessageThread> messageThread;
-
-        KV3TProcessor processor;
+        HostedProcessor hosted;
+        ParameterBridge parameters { hosted.getProcessor() };
         const double sampleRate;
-        const int numChannels;
-        const int blockSize;
+        const int maxBlockSize;
         const LV2_URID stateKey, atomString;
 
         std::array<const float*, Lv2Ports::numControls> controls {};
-        std::array<float, Lv2Ports::numControls> appliedControls {};
         const float* enabled = nullptr;
         float* latency = nullptr;
         std::array<const float*, 2> inputs {};
         std::array<float*, 2> outputs {};
-        juce::MidiBuffer noMidi;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Instance)
     };

@@ -4,14 +4,11 @@
 // user makes is also written to its control port, so that the host sees and records it as a
 // port change, and a port the host moves moves the control.
 
-// The framework's message thread for plug-ins on Linux works with its X11 window system.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include "Lv2Features.h"
 #include "Lv2Plugin.h"
 #include "Lv2Ports.h"
-
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#include "hosting/EmbeddedEditor.h"
+#include "hosting/LinuxEventPump.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
@@ -41,62 +38,31 @@ namespace
     };
 
     //==============================================================================
-    class Lv2Ui : private juce::Component,
-                  private juce::ComponentListener,
-                  private juce::AudioProcessorListener
+    class Lv2Ui : private EmbeddedEditor::Host
     {
     public:
-        Lv2Ui (KV3TProcessor& p, const HostConnection& h, LV2UI_Widget parent, std::optional<float> scaleFactor, LV2UI_Widget* widget)
-            : processor (p)
-            , host (h)
-            , scale (scaleFactor.value_or (1.0f))
-            , editor (processor.createEditorIfNeeded())
+        Lv2Ui (KV3TProcessor& processor, const HostConnection& h, LV2UI_Widget parent, std::optional<float> scaleFactor, LV2UI_Widget* widget)
+            : host (h)
+            , editor (processor, *this, scaleFactor.value_or (1.0f))
         {
-            setSize (editor->getWidth(), editor->getHeight());
-            addAndMakeVisible (*editor);
-            setOpaque (true);
-            addToDesktop (0, parent);
-            editor->addComponentListener (this);
-            processor.addListener (this);
-
-            *widget = (LV2UI_Widget) getWindowHandle();
-            setVisible (true);
-            setScale (scale);
+            editor.attachTo (parent);
+            *widget = (LV2UI_Widget) editor.getNativeWindow();
         }
 
-        ~Lv2Ui() override
-        {
-            processor.removeListener (this);
-            editor->removeComponentListener (this);
-            processor.editorBeingDeleted (editor.get());
-        }
-
-        /** A control port the host moved: the control follows, unless the user is moving it. */
+        /** A control port the host moved. */
         void portEvent (std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer)
         {
-            if (format != 0 || bufferSize != sizeof (float) || port >= Lv2Ports::firstControl + Lv2Ports::numControls)
-                return;
-
-            const auto index = (int) (port - Lv2Ports::firstControl);
-            auto* parameter = processor.apvts.getParameter (Parameters::all[(size_t) index]->id);
-            const auto value = *static_cast<const float*> (buffer);
-
-            if (! std::isfinite (value) || gestures[(size_t) index] || parameter->convertTo0to1 (value) == parameter->getValue())
-                return;
-
-            const juce::ScopedValueSetter<bool> fromHost (applyingHostValue, true);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            if (format == 0 && bufferSize == sizeof (float) && port < Lv2Ports::firstControl + Lv2Ports::numControls)
+                editor.hostChanged (port - Lv2Ports::firstControl, *static_cast<const float*> (buffer));
         }
 
-        // The panel has the size its zoom gives it: a size the host asks for only sizes the
-        // window around it.
         int hostResized (int width, int height)
         {
-            setSize (width, height);
+            editor.hostResized (width, height);
             return 0;
         }
 
-        void idle() { eventLoop->processPendingEvents(); }
+        void idle() { eventPump.dispatchPendingEvents(); }
 
         std::uint32_t getOptions (LV2_Options_Option* options)
         {
@@ -109,6 +75,7 @@ namespace
             {
                 if (option->context == LV2_OPTIONS_INSTANCE && option->key == key)
                 {
+                    scale = editor.getScale();
                     option->type = host.map->map (host.map->handle, LV2_ATOM__Float);
                     option->size = sizeof (float);
                     option->value = &scale;
@@ -122,69 +89,33 @@ namespace
         {
             // setOptions hands over a list ended by a zero key, as getOptions does.
             if (const auto newScale = scaleFactorIn (options, host.map))
-                setScale (*newScale);
+                editor.setScale (*newScale);
 
             return LV2_OPTIONS_SUCCESS;
         }
 
     private:
-        void setScale (float newScale)
+        void userChanged (size_t index, float plainValue) override
         {
-            scale = newScale;
-            editor->setScaleFactor (scale);
-            fitToEditor();
+            host.write (host.controller, Lv2Ports::firstControl + (std::uint32_t) index, sizeof (float), 0, &plainValue);
         }
 
-        /** The window takes the editor's size, and tells the host. */
-        void fitToEditor()
+        void gestureChanged (size_t index, bool begins) override
         {
-            const auto bounds = getLocalArea (editor.get(), editor->getLocalBounds());
-
-            if (host.resize != nullptr && host.resize->ui_resize != nullptr)
-                host.resize->ui_resize (host.resize->handle, bounds.getWidth(), bounds.getHeight());
-
-            setSize (bounds.getWidth(), bounds.getHeight());
-        }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-
-        // The editor changes its size for the zoom the user picks.
-        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
-        {
-            if (wasResized)
-                fitToEditor();
-        }
-
-        // Changes the user makes on the message thread go to the host; the plug-in applies the
-        // host's port values on the audio thread, and those are the host's own.
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-        {
-            if (applyingHostValue || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
-                return;
-
-            const auto value = processor.apvts.getRawParameterValue (Parameters::all[(size_t) index]->id)->load();
-            host.write (host.controller, Lv2Ports::firstControl + (std::uint32_t) index, sizeof (float), 0, &value);
-        }
-
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { touch (index, true); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { touch (index, false); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        void touch (int index, bool grabbed)
-        {
-            gestures[(size_t) index] = grabbed;
-
             if (host.touch != nullptr)
-                host.touch->touch (host.touch->handle, Lv2Ports::firstControl + (std::uint32_t) index, grabbed);
+                host.touch->touch (host.touch->handle, Lv2Ports::firstControl + (std::uint32_t) index, begins);
         }
 
-        juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
-        KV3TProcessor& processor;
+        void resizeRequested (int width, int height) override
+        {
+            if (host.resize != nullptr && host.resize->ui_resize != nullptr)
+                host.resize->ui_resize (host.resize->handle, width, height);
+        }
+
+        LinuxEventPump eventPump;
         const HostConnection host;
-        float scale;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        std::array<bool, Lv2Ports::numControls> gestures {};
-        bool applyingHostValue = false;
+        EmbeddedEditor editor;
+        float scale = 1.0f; // what getOptions hands out
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lv2Ui)
     };
@@ -194,12 +125,17 @@ namespace
     LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write, LV2UI_Controller controller,
                               LV2UI_Widget* widget, const LV2_Feature* const* features)
     {
-        const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+        const LinuxEventPump eventPump;
+
+        for (const auto* required : Lv2Features::uiRequired)
+            if (Lv2Features::find<void*> (features, required) == nullptr)
+                return nullptr;
+
+        if (write == nullptr)
+            return nullptr;
+
         auto* instance = Lv2Features::find<LV2_Handle> (features, LV2_INSTANCE_ACCESS_URI);
         auto* parent = Lv2Features::find<LV2UI_Widget> (features, LV2_UI__parent);
-
-        if (instance == nullptr || parent == nullptr || write == nullptr)
-            return nullptr;
 
         const HostConnection host { write, controller, Lv2Features::find<const LV2UI_Resize*> (features, LV2_UI__resize),
                                     Lv2Features::find<const LV2UI_Touch*> (features, LV2_UI__touch), Lv2Features::find<const LV2_URID_Map*> (features, LV2_URID__map) };
@@ -233,7 +169,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (std::uint
         Lv2Ports::uiUri,
         instantiate,
         [] (LV2UI_Handle ui) {
-            const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+            const LinuxEventPump eventPump;
             delete &uiOf (ui);
         },
         [] (LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer) { uiOf (ui).portEvent (port, size, format, buffer); },

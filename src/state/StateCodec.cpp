@@ -9,8 +9,6 @@ namespace
     constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
     constexpr int stateHeaderSize = 8;
 
-    // A KV-3T state is a few hundred bytes; anything far larger is not one.
-    constexpr int maxStateTextBytes = 1 << 16;
 
     // A KV-3T state has six elements; far more means it is not one.
     constexpr int maxElements = 256;
@@ -129,7 +127,7 @@ namespace
         const auto available = (size_t) juce::jmin (storedLength, sizeInBytes - stateHeaderSize);
         const auto length = (size_t) (std::find (text, text + available, 0) - text);
 
-        if (length == 0 || length > (size_t) maxStateTextBytes || ! isValidUtf8 (text, length))
+        if (length == 0 || length > (size_t) StateCodec::maxTextBytes || ! isValidUtf8 (text, length))
             return nullptr;
 
         const std::string_view view (reinterpret_cast<const char*> (text), length);

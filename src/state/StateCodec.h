@@ -8,6 +8,11 @@
 */
 namespace StateCodec
 {
+    /** The largest blob a KV-3T state can be: the header, the longest text the reader takes,
+        and the zero byte. A state is a few hundred bytes; far more is not one. */
+    inline constexpr int maxTextBytes = 1 << 16;
+    inline constexpr int maxBlobBytes = 8 + maxTextBytes + 1;
+
     /** Replaces the block's contents with the blob of a parameter state tree. */
     void write (const juce::ValueTree& state, juce::MemoryBlock& destData);
 

@@ -4,6 +4,8 @@
 
 #include "../helpers/click.h"
 #include "../helpers/state_blobs.h"
+#include "lv2/Lv2Features.h"
+#include "lv2/Lv2Ports.h"
 #include "lv2_host.h"
 #include "presets/FactoryPresets.h"
 #include "processor.h"
@@ -11,6 +13,7 @@
 #include <lv2/presets/presets.h>
 
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -196,6 +199,47 @@ TEST_F (Lv2Host, DescribesBothPlugins)
         EXPECT_EQ (designation (world, p, LV2_CORE__enabled), "enabled");
         EXPECT_EQ (designation (world, p, LV2_CORE__latency), "latency");
     }
+}
+
+// What the description says the plug-ins and the UI need and use of a host is what their code
+// looks for: a host offers them exactly that.
+TEST_F (Lv2Host, DescriptionListsTheFeaturesTheCodeLooksFor)
+{
+    const auto urisOf = [] (const LilvNodes* nodes) {
+        std::set<std::string> uris;
+
+        LILV_FOREACH (nodes, i, nodes)
+            uris.insert (lilv_node_as_uri (lilv_nodes_get (nodes, i)));
+
+        return uris;
+    };
+
+    const auto objectsOf = [&] (const char* subject, const char* predicate) {
+        auto* s = lilv_new_uri (world, subject);
+        auto* p = lilv_new_uri (world, predicate);
+        lilv_world_load_resource (world, s); // the UI's description, as hosts load it
+        auto* found = lilv_world_find_nodes (world, s, p, nullptr);
+        const auto uris = urisOf (found);
+        lilv_nodes_free (found);
+        lilv_node_free (p);
+        lilv_node_free (s);
+        return uris;
+    };
+
+    std::set<std::string> pluginOptional (Lv2Features::pluginOptional.begin(), Lv2Features::pluginOptional.end());
+    pluginOptional.insert (LV2_CORE__hardRTCapable);
+
+    for (const auto* uri : { pluginUri, monoPluginUri })
+    {
+        auto* optional = lilv_plugin_get_optional_features (loaded.find (uri));
+        EXPECT_EQ (urisOf (optional), pluginOptional) << uri;
+        lilv_nodes_free (optional);
+    }
+
+    std::set<std::string> uiRequired (Lv2Features::uiRequired.begin(), Lv2Features::uiRequired.end());
+    uiRequired.insert (LV2_UI__idleInterface);
+    EXPECT_EQ (objectsOf (Lv2Ports::uiUri, LV2_CORE__requiredFeature), uiRequired);
+    EXPECT_EQ (objectsOf (Lv2Ports::uiUri, LV2_CORE__optionalFeature), std::set<std::string> (Lv2Features::uiOptional.begin(), Lv2Features::uiOptional.end()));
 }
 
 // Each control port is a parameter as the host sees it everywhere: its identifier as the
