@@ -1,5 +1,6 @@
 # Installation, laid out as a Linux distribution does (prefix /usr for the Debian package,
-# /usr/local or ~/.local for the archive's install.sh), and the Debian package made by CPack:
+# /usr/local or ~/.local for the archive's install.sh; the folders are Product.cmake's), and
+# the Debian package made by CPack:
 #
 #   lib/vst3/KV-3T.vst3, lib/lv2/KV-3T.lv2         the plug-ins
 #   share/vst3/presets/Quillmark/KV-3T             the factory presets, where VST3 hosts look
@@ -25,12 +26,18 @@ add_custom_command (OUTPUT ${generatedFiles}
     DEPENDS kv3t-snapshot
     VERBATIM)
 
-foreach (document kv3t.1 kv3t-render.1 changelog)
-    add_custom_command (OUTPUT ${generatedDir}/${document}.gz
+# The manual pages name the version and the places from Product.cmake.
+foreach (page kv3t.1 kv3t-render.1)
+    configure_file (${packagingDir}/${page}.in ${generatedDir}/${page} @ONLY)
+endforeach()
+
+foreach (document ${generatedDir}/kv3t.1 ${generatedDir}/kv3t-render.1 ${packagingDir}/changelog)
+    get_filename_component (name ${document} NAME)
+    add_custom_command (OUTPUT ${generatedDir}/${name}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${generatedDir}
-        COMMAND gzip -9 -n -c ${packagingDir}/${document} > ${generatedDir}/${document}.gz
-        DEPENDS ${packagingDir}/${document})
-    list (APPEND generatedFiles ${generatedDir}/${document}.gz)
+        COMMAND gzip -9 -n -c ${document} > ${generatedDir}/${name}.gz
+        DEPENDS ${document})
+    list (APPEND generatedFiles ${generatedDir}/${name}.gz)
 endforeach()
 
 add_custom_target (kv3t-install-files ALL DEPENDS ${generatedFiles})
@@ -45,12 +52,12 @@ add_custom_command (OUTPUT ${manualPage}
 add_custom_target (kv3t-manual ALL DEPENDS ${manualPage})
 
 # The plug-ins' shared objects are loaded, never run: like every library, not executable.
-install (DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KV3T_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>" DESTINATION lib/vst3
+install (DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KV3T_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>" DESTINATION ${KV3T_VST3_DIR}
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install (DIRECTORY "$<TARGET_FILE_DIR:KV3T_LV2>" DESTINATION lib/lv2
+install (DIRECTORY "$<TARGET_FILE_DIR:KV3T_LV2>" DESTINATION ${KV3T_LV2_DIR}
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install (DIRECTORY ${KV3T_PRESETS_DIR}/ DESTINATION share/vst3/presets/Quillmark/KV-3T FILES_MATCHING PATTERN "*.vstpreset")
-install (PROGRAMS $<TARGET_FILE:KV3T_Standalone> DESTINATION bin RENAME kv3t)
+install (DIRECTORY ${KV3T_PRESETS_DIR}/ DESTINATION ${KV3T_PRESETS_DIR_IN_PREFIX}/${KV3T_PRESET_SUBDIR} FILES_MATCHING PATTERN "*.vstpreset")
+install (PROGRAMS $<TARGET_FILE:KV3T_Standalone> DESTINATION bin RENAME ${KV3T_PACKAGE})
 install (PROGRAMS $<TARGET_FILE:kv3t-render> DESTINATION bin)
 
 install (FILES ${packagingDir}/kv3t.desktop DESTINATION share/applications)
@@ -59,19 +66,20 @@ foreach (size IN LISTS iconSizes)
 endforeach()
 install (FILES ${generatedDir}/kv3t.1.gz ${generatedDir}/kv3t-render.1.gz DESTINATION share/man/man1)
 
-install (FILES README.md LICENSE ${packagingDir}/copyright ${generatedDir}/changelog.gz ${manualPage} DESTINATION share/doc/kv3t)
-install (FILES docs/kv3t-editor@2x.png docs/kv3t-demo-plot.png DESTINATION share/doc/kv3t/docs)
+install (FILES README.md LICENSE ${packagingDir}/copyright ${generatedDir}/changelog.gz ${manualPage} DESTINATION ${KV3T_DOC_DIR})
+install (FILES docs/kv3t-editor@2x.png docs/kv3t-demo-plot.png DESTINATION ${KV3T_DOC_DIR}/docs)
 install (FILES
         resources/fonts/README.md
         resources/fonts/OFL-Jost.txt
         resources/fonts/OFL-BarlowCondensed.txt
         resources/fonts/GUST-FONT-LICENSE.txt
         resources/fonts/README-TeX-Gyre-Heros.txt
-    DESTINATION share/doc/kv3t/fonts)
+    DESTINATION ${KV3T_DOC_DIR}/fonts)
 
 # "cmake --install --strip" strips the binaries as Debian's tools do; the plug-ins' shared
 # objects are not installed as targets, so CMake's own stripping would miss them.
-set (installedBinaries lib/vst3/KV-3T.vst3/Contents/x86_64-linux/KV-3T.so lib/lv2/KV-3T.lv2/libKV-3T.so bin/kv3t bin/kv3t-render)
+set (installedBinaries ${KV3T_VST3_DIR}/${KV3T_PRODUCT}.vst3/Contents/x86_64-linux/${KV3T_PRODUCT}.so ${KV3T_LV2_DIR}/${KV3T_PRODUCT}.lv2/lib${KV3T_PRODUCT}.so
+                      bin/${KV3T_PACKAGE} bin/kv3t-render)
 install (CODE "
     if (CMAKE_INSTALL_DO_STRIP)
         foreach (binary ${installedBinaries})
@@ -83,13 +91,13 @@ install (CODE "
 
 # ------------------------------------------------------------------------------
 set (CPACK_GENERATOR DEB)
-set (CPACK_PACKAGE_NAME kv3t)
-set (CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set (CPACK_PACKAGE_VENDOR "Quillmark")
-set (CPACK_PACKAGE_CONTACT "Quillmark KV-3T maintainers <maintainers@users.noreply.c-seed-8f124a3a.example>")
+set (CPACK_PACKAGE_NAME ${KV3T_PACKAGE})
+set (CPACK_PACKAGE_VERSION ${KV3T_VERSION})
+set (CPACK_PACKAGE_VENDOR "${KV3T_VENDOR}")
+set (CPACK_PACKAGE_CONTACT "${KV3T_VENDOR} ${KV3T_PRODUCT} maintainers <maintainers@users.noreply.c-seed-8f124a3a.example>")
 set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "leveling amplifier audio plug-in (VST3, LV2) and tools")
 set (CPACK_OUTPUT_FILE_PREFIX packages)
-set (CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set (CPACK_PACKAGING_INSTALL_PREFIX ${KV3T_PACKAGE_PREFIX})
 set (CPACK_STRIP_FILES ON)
 set (CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set (CPACK_DEBIAN_PACKAGE_SECTION sound)

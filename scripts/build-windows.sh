@@ -75,8 +75,8 @@ cmake --build build-windows --parallel "$(nproc)"
 
 # The zip: the three binaries, stripped, the factory presets (the same files on every system,
 # as the Linux build wrote them), the manual, the README, the licence and the typefaces' licences.
-version=$(sed -n 's/^project (KV3T VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-name=kv3t-$version-windows-x64
+. build-windows/packaging/product.sh
+name=$package-$version-windows-x64
 stage=build-windows/package/$name
 rm -rf build-windows/package
 mkdir -p "$stage/KV-3T.vst3" "$stage/fonts" "$stage/Presets"
@@ -93,5 +93,5 @@ rm -f "build-windows/$name.zip"
 echo "build-windows/$name.zip"
 
 # The installer, from the same files.
-packaging/windows/make-installer.sh "$stage" "$version" "build-windows/$name-setup.exe"
+packaging/windows/make-installer.sh "$stage" build-windows/packaging/product.sh "build-windows/$name-setup.exe"
 echo "build-windows/$name-setup.exe"

@@ -9,30 +9,30 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-vst3_dir="$HOME/.vst3"
-lv2_dir="$HOME/.lv2"
-presets_dir="$HOME/.vst3/presets"
+installation=user
 
 if [ "${1:-}" = "--system" ]; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "--system installs for every user and needs root" >&2
         exit 1
     fi
-    vst3_dir=/usr/local/lib/vst3
-    lv2_dir=/usr/local/lib/lv2
-    presets_dir=/usr/local/share/vst3/presets
+    installation=system
 fi
 
 scripts/deps.sh
 scripts/build.sh
 
+# The places of the archive's install.sh.
+. build/packaging/product.sh
+places "$installation"
+
 artefacts=build/KV3T_artefacts/Release
-mkdir -p "$vst3_dir" "$lv2_dir"
-rm -rf "$vst3_dir/KV-3T.vst3" "$lv2_dir/KV-3T.lv2"
-cp -r "$artefacts/VST3/KV-3T.vst3" "$vst3_dir/"
-cp -r "$artefacts/LV2/KV-3T.lv2" "$lv2_dir/"
-mkdir -p "$presets_dir/Quillmark/KV-3T"
-cp build/presets/*.vstpreset "$presets_dir/Quillmark/KV-3T/"
+mkdir -p "$vst3" "$lv2"
+rm -rf "${vst3:?}/$product.vst3" "${lv2:?}/$product.lv2"
+cp -r "$artefacts/VST3/$product.vst3" "$vst3/"
+cp -r "$artefacts/LV2/$product.lv2" "$lv2/"
+mkdir -p "$presets/$preset_subdir"
+cp build/presets/*.vstpreset "$presets/$preset_subdir/"
 
 out=build/demo
 mkdir -p "$out"
@@ -44,10 +44,10 @@ build/tools/kv3t-render resources/demo/kv3t-demo.wav "$out/kv3t-demo-processed.w
 cat <<DONE
 
 Installed:
-  VST3        $vst3_dir/KV-3T.vst3
-  LV2         $lv2_dir/KV-3T.lv2   (URIs urn:quillmark:kv3t and urn:quillmark:kv3t:mono)
-  presets     $presets_dir/Quillmark/KV-3T
-  Standalone  $artefacts/Standalone/KV-3T
+  VST3        $vst3/$product.vst3
+  LV2         $lv2/$product.lv2   (URIs $lv2_uri and $lv2_uri:mono)
+  presets     $presets/$preset_subdir
+  Standalone  $artefacts/Standalone/$product
 Rendered:
   audio       $out/kv3t-demo-processed.wav
   level plot  $out/kv3t-demo-plot.png

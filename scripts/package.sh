@@ -8,15 +8,15 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
 
-version=$(sed -n 's/^project (KV3T VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+. build/packaging/product.sh
 packages="$PWD/build/packages"
 mkdir -p "$packages"
-rm -f "$packages"/kv3t_*.deb "$packages"/kv3t-*.tar.gz
+rm -f "$packages/${package}"_*.deb "$packages/${package}"-*.tar.gz
 
 # The Debian package, with its dependencies found by dpkg-shlibdeps.
 (cd build && cpack --config CPackConfig.cmake > /dev/null)
 rm -rf "$packages/_CPack_Packages"
-deb="$packages/kv3t_${version}_amd64.deb"
+deb="$packages/${package}_${version}_amd64.deb"
 echo "$deb"
 dpkg-deb --field "$deb" Depends
 # Lintian's errors and warnings fail the build; its informational notes are shown.
@@ -25,13 +25,13 @@ lintian --fail-on error,warning --display-info $([ "$(id -u)" -eq 0 ] && echo --
 # The archive: the same files, installed under a prefix of its own.
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-name="kv3t-${version}-linux-x86_64"
+name="${package}-${version}-linux-x86_64"
 prefix="$stage/$name"
 cmake --install build --prefix "$prefix" --strip > /dev/null
-cp packaging/archive/install.sh packaging/archive/uninstall.sh "$prefix/"
+cp packaging/archive/install.sh packaging/archive/uninstall.sh build/packaging/product.sh "$prefix/"
 
 # What the binaries need of the system, read from their symbol versions and libraries.
-binaries=("$prefix"/bin/* "$prefix"/lib/vst3/KV-3T.vst3/Contents/x86_64-linux/KV-3T.so "$prefix"/lib/lv2/KV-3T.lv2/libKV-3T.so)
+binaries=("$prefix"/bin/* "$prefix/lib/vst3/$product.vst3/Contents/x86_64-linux/$product.so" "$prefix/lib/lv2/$product.lv2/lib$product.so")
 newest() { objdump -T "${binaries[@]}" | grep -o "$1_[0-9.]*" | sort -uV | tail -n 1 | sed "s/$1_//"; }
 libraries=$(objdump -p "${binaries[@]}" | awk '/NEEDED/ { print $2 }' | sort -u | tr '\n' ' ')
 sed -e "s/@VERSION@/$version/g" -e "s/@GLIBC@/$(newest GLIBC)/g" -e "s/@GLIBCXX@/$(newest GLIBCXX)/g" \

@@ -43,17 +43,10 @@ void InspectorFeed::setActive (bool shouldBeActive) noexcept
 
 void InspectorFeed::push (const Record& record) noexcept
 {
-    const auto scope = fifo.write (1);
-
-    if (scope.blockSize1 > 0)
-        records[(size_t) scope.startIndex1] = record;
+    records.push (record);
 }
 
 int InspectorFeed::pop (Record* destination, int maxRecords) noexcept
 {
-    int count = 0;
-
-    fifo.read (maxRecords).forEach ([&] (int index) { destination[count++] = records[(size_t) index]; });
-
-    return count;
+    return records.pop (maxRecords, [&destination] (const Record& record) { *destination++ = record; });
 }

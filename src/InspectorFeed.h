@@ -1,19 +1,18 @@
 #pragma once
 
 #include "Dbfs.h"
+#include "LockFreeQueue.h"
 
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <atomic>
 #include <utility>
 
 //==============================================================================
 /** What the inspector shows of each processed block, passed from the audio thread to the
-    editor: a small record per block, while an inspector is open and only then. The queue is
-    the framework's lock-free single-producer, single-consumer AbstractFifo over a fixed
-    array: the audio thread neither allocates, locks nor waits, and when the editor falls
-    behind, the newest records are dropped.
+    editor: a small record per block, while an inspector is open and only then, through a
+    LockFreeQueue: the audio thread neither allocates, locks nor waits, and when the editor
+    falls behind, the newest records are dropped.
 */
 class InspectorFeed
 {
@@ -56,6 +55,5 @@ public:
 
 private:
     std::atomic<bool> active { false };
-    juce::AbstractFifo fifo { capacity };
-    std::array<Record, capacity> records;
+    LockFreeQueue<Record, capacity> records;
 };

@@ -1,6 +1,7 @@
 #include "processor.h"
 
 #include "Parameters.h"
+#include "ProductInfo.h"
 #include "editor/PluginEditor.h"
 #include "state/StateCodec.h"
 
@@ -54,7 +55,7 @@ KV3TProcessor::KV3TProcessor()
 KV3TProcessor::~KV3TProcessor() = default;
 
 //==============================================================================
-const juce::String KV3TProcessor::getName() const { return "KV-3T"; }
+const juce::String KV3TProcessor::getName() const { return ProductInfo::product; }
 
 double KV3TProcessor::getTailLengthSeconds() const { return 0.0; }
 bool KV3TProcessor::acceptsMidi() const { return false; }
@@ -106,7 +107,7 @@ void KV3TProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     oversampler.prepare ((int) numChannels, preparedBlockSize);
 
-    const auto latency = (int) std::round (oversampler.getLatencyInSamples());
+    const auto latency = latencyInSamples();
     setLatencySamples (latency);
 
     bypassDelay.assign (numChannels, std::vector<float> ((size_t) juce::jmax (1, latency), 0.0f));
@@ -116,6 +117,25 @@ void KV3TProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 }
 
 void KV3TProcessor::releaseResources() {}
+
+int KV3TProcessor::latencyInSamples() const noexcept
+{
+    return (int) std::round (oversampler.getLatencyInSamples());
+}
+
+void KV3TProcessor::startFromRest() noexcept
+{
+    if (preparedBlockSize == 0)
+        return;
+
+    oversampler.reset();
+    engine.prepare (getSampleRate());
+
+    for (auto& channel : bypassDelay)
+        std::fill (channel.begin(), channel.end(), 0.0f);
+
+    bypassDelayPos = 0;
+}
 
 //==============================================================================
 void KV3TProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

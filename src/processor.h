@@ -61,6 +61,15 @@ public:
         stereo for two. */
     static BusesLayout layoutFor (int numChannels);
 
+    /** The latency the processor reports once prepared: the oversampler's, in whole host
+        samples, at any sample rate. */
+    int latencyInSamples() const noexcept;
+
+    /** Starts again from rest, as after a long silence: the oversampler, the leveler and the
+        bypass delay, without allocating (a host's reset, from the audio thread). The
+        parameters and a host's modulation stay. */
+    void startFromRest() noexcept;
+
     /** A host's modulation of GAIN or PEAK REDUCTION: an offset that the engine adds to the
         parameter's value, within its range, without changing the value; 0 ends it. Only from
         the audio thread, or while no block is processed. */

@@ -4,6 +4,7 @@
 
 #include "editor/InspectorPanel.h"
 #include "editor/PanelStyle.h"
+#include "Places.h"
 #include "editor/UserSettings.h"
 #include "helpers/editor_test_access.h"
 #include "helpers/image_helpers.h"
@@ -36,8 +37,8 @@ namespace
     /** Each test starts with no settings file, and leaves none. */
     struct Inspector : public ::testing::Test
     {
-        void SetUp() override { UserSettings::getFile().deleteFile(); }
-        void TearDown() override { UserSettings::getFile().getParentDirectory().deleteRecursively(); }
+        void SetUp() override { Places::settingsFile().deleteFile(); }
+        void TearDown() override { Places::settingsFile().getParentDirectory().deleteRecursively(); }
     };
 
     juce::Image pictureOf (KV3TEditor& editor)
@@ -178,11 +179,11 @@ TEST_F (Inspector, OpensFromTheMenuAndTheKeyAndIsRemembered)
     for (const auto* text : { "", "<KV3TSettings zoom=\"100\" inspector=\"open\"", "<KV3TSettings inspector=\"yes\"/>", "\xff\xfe" })
     {
         SCOPED_TRACE (text);
-        ASSERT_TRUE (UserSettings::getFile().replaceWithText (text));
+        ASSERT_TRUE (Places::settingsFile().replaceWithText (text));
         EXPECT_FALSE (KV3TEditor (processor).isInspectorOpen());
     }
 
-    UserSettings::getFile().deleteFile();
+    Places::settingsFile().deleteFile();
     EXPECT_FALSE (KV3TEditor (processor).isInspectorOpen());
 }
 

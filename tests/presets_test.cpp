@@ -12,7 +12,7 @@
 #include "helpers/ui_events.h"
 #include "presets/FactoryPresets.h"
 #include "presets/Vst3PresetFile.h"
-#include "UserManual.h"
+#include "Places.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +311,7 @@ TEST (PanelMenu, SavesAUserPresetThatLoadsBack)
     dialog->exitModalState (1);
     runMessagesFor (50);
 
-    const auto file = PresetLibrary::userFolder().getChildFile ("My Voice.vstpreset");
+    const auto file = Places::userPresets().getChildFile ("My Voice.vstpreset");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_TRUE (file.isAChildOf (juce::File (home.folder.getFile())));
     EXPECT_EQ (panel.message(), "Saved My Voice");
@@ -328,7 +328,7 @@ TEST (PanelMenu, SavesAUserPresetThatLoadsBack)
     juce::File revealed;
     panel.view.panelMenu().revealFolder = [&revealed] (const juce::File& folder) { revealed = folder; };
     ASSERT_TRUE (panel.choose ({ "Show preset folder" }));
-    EXPECT_EQ (revealed, PresetLibrary::userFolder());
+    EXPECT_EQ (revealed, Places::userPresets());
 }
 
 // "Manual" opens the installed manual in the browser: the archive's, in the user's ~/.local,
@@ -341,7 +341,7 @@ TEST (PanelMenu, ManualOpensTheInstalledPage)
     juce::Array<juce::File> opened;
     panel.view.panelMenu().openInBrowser = [&opened] (const juce::File& page) { opened.add (page); };
 
-    const auto systemManual = UserManual::find();
+    const auto systemManual = Places::manual();
     ASSERT_TRUE (panel.choose ({ "Manual" }));
 
     if (systemManual.existsAsFile())
@@ -374,8 +374,8 @@ TEST (PanelMenu, DamagedUserPresetsChangeNothing)
     for (const auto& [name, file] : damagedPresets (good))
     {
         SCOPED_TRACE (name);
-        ASSERT_TRUE (PresetLibrary::userFolder().createDirectory());
-        const auto target = PresetLibrary::userFolder().getChildFile ("Damaged.vstpreset");
+        ASSERT_TRUE (Places::userPresets().createDirectory());
+        const auto target = Places::userPresets().getChildFile ("Damaged.vstpreset");
         ASSERT_TRUE (writeFileBytes (target, file));
 
         const auto before = stateOf (processor);

@@ -3,6 +3,7 @@
 // state its settings file is in.
 
 #include "editor/FaceplateImages.h"
+#include "Places.h"
 #include "editor/UserSettings.h"
 #include "helpers/editor_test_access.h"
 #include "helpers/image_helpers.h"
@@ -20,8 +21,8 @@ namespace
     /** Each test starts with no settings file. */
     struct Zoom : public ::testing::Test
     {
-        void SetUp() override { UserSettings::getFile().deleteFile(); }
-        void TearDown() override { UserSettings::getFile().getParentDirectory().deleteRecursively(); }
+        void SetUp() override { Places::settingsFile().deleteFile(); }
+        void TearDown() override { Places::settingsFile().getParentDirectory().deleteRecursively(); }
 
         KV3TProcessor processor;
     };
@@ -148,8 +149,8 @@ TEST_F (Zoom, ChoiceIsKeptForLaterEditorsAndInstances)
     }
 
     // In the configuration folder the environment names (the tests' own, not the user's).
-    EXPECT_TRUE (UserSettings::getFile().isAChildOf (juce::File (std::getenv ("XDG_CONFIG_HOME"))));
-    EXPECT_TRUE (UserSettings::getFile().existsAsFile());
+    EXPECT_TRUE (Places::settingsFile().isAChildOf (juce::File (std::getenv ("XDG_CONFIG_HOME"))));
+    EXPECT_TRUE (Places::settingsFile().existsAsFile());
 
     KV3TEditor reopened (processor);
     EXPECT_EQ (reopened.getZoom(), 150);
@@ -171,7 +172,7 @@ TEST_F (Zoom, ChoiceIsKeptForLaterEditorsAndInstances)
 // unwritable one leaves the zoom chosen for this editor.
 TEST_F (Zoom, DamagedEmptyOrUnwritableSettingsMeanOneHundredPercent)
 {
-    const auto file = UserSettings::getFile();
+    const auto file = Places::settingsFile();
     file.getParentDirectory().createDirectory();
 
     const char* const contents[] = {

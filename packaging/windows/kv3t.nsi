@@ -1,6 +1,8 @@
 ; KV-3T's Windows installer, for all users. packaging/windows/make-installer.sh builds it with
-; makensis from the staged Windows package:
-;   makensis -DVERSION=0.1.0 -DSTAGE=<staged folder> -DFILES=<file list> -DOUTFILE=<setup.exe>
+; makensis from the staged Windows package, with the product's names, version and uninstall
+; key from the build (cmake/Product.cmake):
+;   makensis -DPRODUCT=... -DPUBLISHER=... -DVERSION=... -DUNINSTALL_KEY=...
+;            -DSTAGE=<staged folder> -DFILES=<file list> -DOUTFILE=<setup.exe>
 ; The file list (generated from the staged folder) names each file the installer puts in the
 ; program folder and the presets folder, so that the uninstaller removes exactly those.
 ;
@@ -18,9 +20,6 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 !include ${FILES}
 
-!define PRODUCT "KV-3T"
-!define PUBLISHER "Quillmark"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define BUNDLE_DIR "$COMMONFILES64\VST3\${PRODUCT}.vst3"
 !define PRESET_DIR "$APPDATA\VST3 Presets\${PUBLISHER}\${PRODUCT}" ; $APPDATA is ProgramData for all users
 !define MENU_DIR "$SMPROGRAMS\${PRODUCT}"
@@ -118,7 +117,7 @@ Section "VST3 plug-in" SectionVst3
     ${Loop}
 
     SetOutPath "${BUNDLE_DIR}"
-    File /r "${STAGE}/KV-3T.vst3/*"
+    File /r "${STAGE}/${PRODUCT}.vst3/*"
 
     !insertmacro ProgramFiles InstallProgramFile
     SetOutPath "$INSTDIR"
@@ -130,8 +129,8 @@ SectionEnd
 
 Section "Standalone application" SectionStandalone
     SetOutPath "$INSTDIR"
-    File "${STAGE}/KV-3T.exe"
-    CreateShortcut "${MENU_DIR}\${PRODUCT}.lnk" "$INSTDIR\KV-3T.exe"
+    File "${STAGE}/${PRODUCT}.exe"
+    CreateShortcut "${MENU_DIR}\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
 SectionEnd
 
 Section "Command-line renderer" SectionRenderer
@@ -173,7 +172,7 @@ SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionVst3} "The plug-in, in Common Files\VST3, where every VST3 host looks. Always installed."
-    !insertmacro MUI_DESCRIPTION_TEXT ${SectionStandalone} "KV-3T as a program of its own, on your audio interface, with a Start-menu shortcut."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SectionStandalone} "${PRODUCT} as a program of its own, on your audio interface, with a Start-menu shortcut."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionRenderer} "kv3t-render.exe, which processes WAV files from the command line."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionPresets} "The factory presets, for your host's preset browser."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
@@ -190,7 +189,7 @@ Section "Uninstall"
     RMDir "$COMMONFILES64\VST3"
 
     !insertmacro ProgramFiles RemoveProgramFile
-    Delete "$INSTDIR\KV-3T.exe"
+    Delete "$INSTDIR\${PRODUCT}.exe"
     Delete "$INSTDIR\kv3t-render.exe"
     Delete "$INSTDIR\uninstall.exe"
     !insertmacro ProgramFolders RemoveProgramFolder

@@ -1,6 +1,6 @@
 #include "PanelMenu.h"
 
-#include "UserManual.h"
+#include "Places.h"
 
 namespace
 {
@@ -23,7 +23,7 @@ void PanelMenu::addItemsTo (juce::PopupMenu& menu)
     menu.addItem ("Next preset", [this] { stepPreset (1); });
     menu.addItem ("Save preset...", [this] { askForPresetName(); });
     menu.addItem ("Show preset folder", [this] {
-        const auto folder = PresetLibrary::userFolder();
+        const auto folder = Places::userPresets();
         folder.createDirectory();
         revealFolder (folder);
     });
@@ -178,7 +178,7 @@ void PanelMenu::savePreset (const juce::String& name)
 
 void PanelMenu::showManual()
 {
-    const auto manual = UserManual::find();
+    const auto manual = Places::manual();
 
     if (manual.existsAsFile())
         openInBrowser (manual);

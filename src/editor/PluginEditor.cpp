@@ -2,6 +2,7 @@
 
 #include "FaceplateImages.h"
 #include "PanelStyle.h"
+#include "ProductInfo.h"
 #include "UserSettings.h"
 
 #include <cmath>
@@ -96,7 +97,7 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
     readout.watch (peakReductionKnob, kPeakReductionKnobBounds.getCentre() + knobReadoutBelowCentre);
     readout.watch (meterSelector, selectorReadoutCentre);
 
-    setTitle ("KV-3T");
+    setTitle (ProductInfo::product);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     addMouseListener (&panelMouse, true);
 

@@ -1,7 +1,8 @@
 #include "UserSettings.h"
 
+#include "Places.h"
+
 #include <algorithm>
-#include <cstdlib>
 
 namespace
 {
@@ -26,7 +27,7 @@ namespace
     Settings load()
     {
         Settings settings;
-        const auto file = UserSettings::getFile();
+        const auto file = Places::settingsFile();
 
         if (! file.existsAsFile() || file.getSize() > maxFileBytes)
             return settings;
@@ -51,7 +52,7 @@ namespace
 
     bool save (const Settings& settings)
     {
-        const auto file = UserSettings::getFile();
+        const auto file = Places::settingsFile();
 
         if (! file.getParentDirectory().createDirectory())
             return false;
@@ -63,20 +64,6 @@ namespace
         // The framework writes it beside the file and moves it over, so it is never seen half written.
         return xml.writeTo (file);
     }
-}
-
-juce::File UserSettings::getFile()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-
-   #if JUCE_LINUX || JUCE_BSD
-    // The framework reads ~/.config/user-dirs.dirs only; by the XDG rules an absolute
-    // XDG_CONFIG_HOME comes first.
-    if (const auto* configHome = std::getenv ("XDG_CONFIG_HOME"); configHome != nullptr && juce::File::isAbsolutePath (configHome))
-        folder = juce::File (configHome);
-   #endif
-
-    return folder.getChildFile ("KV-3T").getChildFile ("settings.xml");
 }
 
 int UserSettings::loadZoom()

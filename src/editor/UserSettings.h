@@ -6,7 +6,7 @@
 
 /** What the user chooses once for every KV-3T they open: the editor's zoom, and whether the
     inspector is open. They are kept in one small file in the user's configuration folder
-    (KV-3T/settings.xml), written atomically. A missing, unreadable or damaged file reads as
+    (Places::settingsFile), written atomically. A missing, unreadable or damaged file reads as
     the defaults, silently.
 */
 namespace UserSettings
@@ -14,8 +14,6 @@ namespace UserSettings
     /** The zooms the editor offers, in percent. */
     inline constexpr std::array<int, 5> zoomChoices { 75, 100, 125, 150, 200 };
     inline constexpr int defaultZoom = 100;
-
-    juce::File getFile();
 
     /** One of zoomChoices: the saved one, or the default. */
     int loadZoom();

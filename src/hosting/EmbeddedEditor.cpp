@@ -60,7 +60,7 @@ void EmbeddedEditor::componentMovedOrResized (juce::Component&, bool, bool wasRe
 // the host's values applied on the audio thread are the host's too.
 void EmbeddedEditor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
 {
-    if (ParameterBridge::isApplyingHostValue() || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (! juce::MessageManager::getInstance()->isThisTheMessageThread() || ParameterBridge::isApplyingHostValue())
         return;
 
     const auto i = (size_t) index;

@@ -21,6 +21,7 @@ public:
     explicit HostedProcessor (int numChannels);
 
     KV3TProcessor& getProcessor() noexcept { return processor; }
+    const KV3TProcessor& getProcessor() const noexcept { return processor; }
     int getNumChannels() const noexcept { return numChannels; }
 
     /** Prepares for a sample rate and the largest block the host states (0 for none). */

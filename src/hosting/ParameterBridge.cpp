@@ -5,7 +5,16 @@
 
 namespace
 {
-    thread_local bool applyingHostValue = false;
+    // How many of the host's changes the message thread is applying just now. Only the message
+    // thread counts them (a thread_local would cost the audio thread an allocation when it
+    // first touched it, in a module that a host loads at run time).
+    int hostChangesOnMessageThread = 0;
+
+    bool isMessageThread() noexcept
+    {
+        const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager != nullptr && messageManager->isThisTheMessageThread();
+    }
 }
 
 ParameterBridge::ParameterBridge (KV3TProcessor& p)
@@ -53,7 +62,7 @@ void ParameterBridge::setFromHost (size_t index, float plainValue) noexcept
     if (normalised == p.getValue())
         return;
 
-    const juce::ScopedValueSetter<bool> fromHost (applyingHostValue, true);
+    const ScopedHostChange fromHost;
     p.setValueNotifyingHost (normalised);
 }
 
@@ -74,5 +83,18 @@ void ParameterBridge::setModulation (size_t index, float amount) noexcept
 
 bool ParameterBridge::isApplyingHostValue() noexcept
 {
-    return applyingHostValue;
+    return isMessageThread() && hostChangesOnMessageThread > 0;
+}
+
+ParameterBridge::ScopedHostChange::ScopedHostChange() noexcept
+    : onMessageThread (isMessageThread())
+{
+    if (onMessageThread)
+        ++hostChangesOnMessageThread;
+}
+
+ParameterBridge::ScopedHostChange::~ScopedHostChange()
+{
+    if (onMessageThread)
+        --hostChangesOnMessageThread;
 }

@@ -54,8 +54,22 @@ public:
         0 ends it. From the audio thread, or while the processor does not run. */
     void setModulation (size_t index, float amount) noexcept;
 
-    /** Whether this thread is applying a value from the host just now. */
+    /** Whether the message thread, asking, is applying a value from the host just now. (The
+        host's changes from other threads are told apart by their thread.) */
     static bool isApplyingHostValue() noexcept;
+
+    /** While one lives, what the message thread changes of the parameters is the host's own (a
+        state the host loads, for instance). */
+    class ScopedHostChange
+    {
+    public:
+        ScopedHostChange() noexcept;
+        ~ScopedHostChange();
+
+    private:
+        const bool onMessageThread;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHostChange)
+    };
 
 private:
     KV3TProcessor& processor;

@@ -66,14 +66,14 @@ namespace
         return port;
     }
 
-    juce::String plugin (const char* uri, const char* name, int numChannels, int latency)
+    juce::String plugin (const char* uri, const juce::String& name, int numChannels, int latency)
     {
         juce::String ttl;
         ttl << "<" << uri << ">\n"
             << "\ta lv2:Plugin, lv2:CompressorPlugin, doap:Project ;\n"
             << "\tdoap:name " << quoted (name) << " ;\n"
             << "\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n"
-            << "\tdoap:maintainer [ foaf:name \"Quillmark\" ] ;\n"
+            << "\tdoap:maintainer [ foaf:name " << quoted (ProductInfo::vendor) << " ] ;\n"
             << "\tlv2:optionalFeature lv2:hardRTCapable, " << uriList (Lv2Features::pluginOptional) << " ;\n"
             << "\topts:supportedOption bufs:maxBlockLength ;\n"
             << "\tlv2:extensionData state:interface ;\n"
@@ -177,7 +177,8 @@ bool Lv2Description::writeBundle (const juce::File& bundle, const juce::String& 
                  << " ;\n\trdfs:seeAlso <presets.ttl> .\n";
 
     const auto latency = latencyInSamples();
-    const auto dsp = juce::String (prefixes) + plugin (Lv2Ports::stereoUri, "KV-3T", 2, latency) + "\n" + plugin (Lv2Ports::monoUri, "KV-3T Mono", 1, latency);
+    const auto dsp = juce::String (prefixes) + plugin (Lv2Ports::stereoUri, ProductInfo::product, 2, latency) + "\n"
+                     + plugin (Lv2Ports::monoUri, juce::String (ProductInfo::product) + " Mono", 1, latency);
 
     // The host drives the UI through the idle interface, which hosts declare rather than pass
     // as a feature.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parameters.h"
+#include "ProductInfo.h"
 
 #include <cstdint>
 
@@ -12,12 +13,12 @@
 namespace Lv2Ports
 {
     /** The stereo plug-in keeps the URI that saved sessions know. */
-    inline constexpr const char* stereoUri = "urn:quillmark:kv3t";
-    inline constexpr const char* monoUri = "urn:quillmark:kv3t:mono";
-    inline constexpr const char* uiUri = "urn:quillmark:kv3t:UI";
+    inline constexpr const char* stereoUri = ProductInfo::lv2Uri;
+    inline constexpr const char* monoUri = ProductInfo::lv2MonoUri;
+    inline constexpr const char* uiUri = ProductInfo::lv2UiUri;
 
     /** The state's one property: the saved-state blob, in the framework's base-64 text. */
-    inline constexpr const char* stateProperty = "urn:quillmark:kv3t:StateString";
+    inline constexpr const char* stateProperty = ProductInfo::lv2StateProperty;
 
     /** The five controls come first, in the parameters' order, each with its parameter's
         identifier as its symbol. */

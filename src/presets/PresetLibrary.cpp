@@ -1,21 +1,11 @@
 #include "PresetLibrary.h"
 
 #include "Vst3PresetFile.h"
+#include "Places.h"
 
 namespace
 {
     constexpr const char* extension = ".vstpreset";
-}
-
-juce::File PresetLibrary::userFolder()
-{
-   #if JUCE_WINDOWS
-    const auto root = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("VST3 Presets");
-   #else
-    const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile ("presets");
-   #endif
-
-    return root.getChildFile ("Quillmark").getChildFile ("KV-3T");
 }
 
 std::optional<ParameterValues> PresetLibrary::read (const juce::File& file, const juce::AudioProcessorValueTreeState& apvts, juce::String& whyNot)
@@ -47,7 +37,7 @@ std::vector<PresetLibrary::Entry> PresetLibrary::entries (const juce::AudioProce
     for (const auto& preset : FactoryPresets::all())
         result.push_back ({ preset.name, preset.category, preset.values, {} });
 
-    auto files = userFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + extension);
+    auto files = Places::userPresets().findChildFiles (juce::File::findFiles, false, juce::String ("*") + extension);
     files.sort();
 
     for (const auto& file : files)
@@ -72,7 +62,7 @@ juce::Result PresetLibrary::save (const juce::String& name, const juce::MemoryBl
     if (fileName.isEmpty())
         return juce::Result::fail ("a preset needs a name");
 
-    const auto folder = userFolder();
+    const auto folder = Places::userPresets();
 
     if (const auto created = folder.createDirectory(); created.failed())
         return created;

@@ -5,7 +5,7 @@
 #include <vector>
 
 /** The presets the editor offers: the factory presets, then the user's own VST3 preset files
-    in the folder where VST3 hosts keep a plug-in's user presets. Everything read from a file
+    in the folder where VST3 hosts keep a plug-in's user presets (Places::userPresets). Everything read from a file
     goes through the checks of a saved state.
 */
 namespace PresetLibrary
@@ -20,10 +20,6 @@ namespace PresetLibrary
     /** The factory presets by category, then the user's presets by name; copies of the factory
         presets in the user's folder are not listed again. */
     std::vector<Entry> entries (const juce::AudioProcessorValueTreeState&);
-
-    /** The folder of the user's presets: ~/.vst3/presets/Quillmark/KV-3T, on Windows the
-        documents folder's VST3 Presets\Quillmark\KV-3T. */
-    juce::File userFolder();
 
     /** Reads a preset file: its values, or nothing with the reason in whyNot. */
     std::optional<ParameterValues> read (const juce::File&, const juce::AudioProcessorValueTreeState&, juce::String& whyNot);

@@ -1,5 +1,7 @@
 #include "Vst3PresetFile.h"
 
+#include "ProductInfo.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace
@@ -62,7 +64,7 @@ namespace
         };
 
         attribute ("MediaType", "VstPreset");
-        attribute ("PlugInName", "KV-3T");
+        attribute ("PlugInName", ProductInfo::product);
         attribute ("PlugInCategory", "Fx|Dynamics");
         attribute ("Name", info.name);
         attribute ("MusicalCategory", info.category);

@@ -82,12 +82,12 @@ namespace testing_kv3t
         explicit HostWindow (juce::Point<int> topLeft);
         ~HostWindow();
 
-        unsigned long getId() const noexcept { return window; }
+        juce::pointer_sized_uint getId() const noexcept { return window; }
         void setSize (int width, int height);
 
     private:
         void* display = nullptr;
-        unsigned long window = 0;
+        juce::pointer_sized_uint window = 0;
 
         JUCE_DECLARE_NON_COPYABLE (HostWindow)
     };

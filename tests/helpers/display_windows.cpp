@@ -66,4 +66,33 @@ namespace testing_kv3t
         ReleaseDC (nullptr, screen);
         return image;
     }
+
+    //==============================================================================
+    // A plain, borderless top-level window of the host's own, on the thread that makes it.
+    HostWindow::HostWindow (juce::Point<int> topLeft)
+    {
+        static const auto windowClass = []
+        {
+            WNDCLASSEXW description {};
+            description.cbSize = sizeof (description);
+            description.lpfnWndProc = DefWindowProcW;
+            description.hInstance = GetModuleHandleW (nullptr);
+            description.lpszClassName = L"KV3TTestHostWindow";
+            return RegisterClassExW (&description);
+        }();
+
+        juce::ignoreUnused (windowClass);
+        window = (juce::pointer_sized_uint) CreateWindowExW (0, L"KV3TTestHostWindow", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                                                      topLeft.x, topLeft.y, 64, 64, nullptr, nullptr, GetModuleHandleW (nullptr), nullptr);
+    }
+
+    HostWindow::~HostWindow()
+    {
+        DestroyWindow ((HWND) window);
+    }
+
+    void HostWindow::setSize (int width, int height)
+    {
+        SetWindowPos ((HWND) window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }

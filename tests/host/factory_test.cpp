@@ -76,7 +76,7 @@ TEST (VST3Factory, ReportsTheIdentity)
 
     PFactoryInfo factoryInfo {};
     ASSERT_EQ (module.factory->getFactoryInfo (&factoryInfo), kResultOk);
-    EXPECT_STREQ (factoryInfo.vendor, "Quillmark");
+    EXPECT_STREQ (factoryInfo.vendor, ProductInfo::vendor);
     EXPECT_STREQ (factoryInfo.url, "");
     EXPECT_STREQ (factoryInfo.email, "");
     EXPECT_EQ (factoryInfo.flags, 16);
@@ -113,8 +113,8 @@ TEST (VST3Factory, ReportsTheIdentity)
         EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ (info.classFlags, 0u);
         EXPECT_STREQ (info.subCategories, "Fx");
-        EXPECT_STREQ (info.vendor, "Quillmark");
-        EXPECT_STREQ (info.version, "0.1.0");
+        EXPECT_STREQ (info.vendor, ProductInfo::vendor);
+        EXPECT_STREQ (info.version, ProductInfo::version);
         // The SDK version is whatever SDK the module was really built with.
         EXPECT_STREQ (info.sdkVersion, kVstVersionString);
 
@@ -123,8 +123,8 @@ TEST (VST3Factory, ReportsTheIdentity)
         EXPECT_EQ (std::memcmp (wide.cid, classes[i].id, 16), 0);
         EXPECT_STREQ (wide.category, classes[i].category);
         EXPECT_EQ (toUtf8 (wide.name), "KV-3T");
-        EXPECT_EQ (toUtf8 (wide.vendor), "Quillmark");
-        EXPECT_EQ (toUtf8 (wide.version), "0.1.0");
+        EXPECT_EQ (toUtf8 (wide.vendor), ProductInfo::vendor);
+        EXPECT_EQ (toUtf8 (wide.version), ProductInfo::version);
         EXPECT_EQ (toUtf8 (wide.sdkVersion), kVstVersionString);
         EXPECT_STREQ (wide.subCategories, "Fx");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../helpers/process_facts.h"
+#include "ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -70,5 +71,39 @@ namespace kv3tHost
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
         return plugin.getLatencySamples() > 0;
+    }
+
+    /** The component's part of a VST3 host's saved state: the plug-in's own blob, then the
+        wrapper's trailer. */
+    inline juce::XmlElement* componentOf (juce::XmlElement& hostState) { return hostState.getChildByName ("IComponent"); }
+
+    /** The plug-in's own blob in a VST3 host's saved state: "VC2!", the length, the text and
+        its zero byte. */
+    inline juce::MemoryBlock componentBlob (const juce::MemoryBlock& hostState)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        juce::MemoryBlock stream;
+
+        if (xml == nullptr || componentOf (*xml) == nullptr || ! stream.fromBase64Encoding (componentOf (*xml)->getAllSubText()) || stream.getSize() < 9)
+            return {};
+
+        const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (stream.getData()) + 4);
+        return { stream.getData(), juce::jmin (stream.getSize(), (size_t) length + 9) };
+    }
+
+    /** A VST3 host's saved state with the component's part replaced by a blob. */
+    inline juce::MemoryBlock withComponentBlob (const juce::MemoryBlock& hostState, const juce::MemoryBlock& blob)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        juce::MemoryBlock result;
+
+        if (xml != nullptr && componentOf (*xml) != nullptr)
+        {
+            componentOf (*xml)->deleteAllTextElements();
+            componentOf (*xml)->addTextElement (blob.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        }
+
+        return result;
     }
 }

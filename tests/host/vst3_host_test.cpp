@@ -29,9 +29,9 @@ TEST (VST3Host, DescribesThePlugin)
     ASSERT_EQ (types.size(), 1);
     const auto& description = *types[0];
     EXPECT_EQ (description.name, "KV-3T");
-    EXPECT_EQ (description.manufacturerName, "Quillmark");
+    EXPECT_EQ (description.manufacturerName, ProductInfo::vendor);
     EXPECT_EQ (description.category, "Fx");
-    EXPECT_EQ (description.version, "0.1.0");
+    EXPECT_EQ (description.version, ProductInfo::version);
     EXPECT_EQ (description.pluginFormatName, "VST3");
     EXPECT_FALSE (description.isInstrument);
 }

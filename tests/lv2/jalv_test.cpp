@@ -8,6 +8,7 @@
 #include "../helpers/display.h"
 #include "../helpers/process_facts.h"
 #include "../helpers/snapshot_reference.h"
+#include "ProductInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST (Jalv, ShowsTheUiWithAControlSetThroughJalvAndQuitsCleanly)
     for (int attempt = 0; attempt < 100 && window == 0; ++attempt)
     {
         if (jalv == nullptr || ! jalv->isRunning())
-            jalv = std::make_unique<Program> (std::vector<std::string> { "jalv.gtk3", "--no-menu", "-c", "gain=70", "-c", "power=0", "urn:quillmark:kv3t" },
+            jalv = std::make_unique<Program> (std::vector<std::string> { "jalv.gtk3", "--no-menu", "-c", "gain=70", "-c", "power=0", ProductInfo::lv2Uri },
                                               folder.getFile().getChildFile ("jalv.log"));
 
         juce::Thread::sleep (100);

@@ -6,6 +6,7 @@
 // interface.
 
 #include "../helpers/process_facts.h"
+#include "ProductInfo.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
@@ -24,9 +25,9 @@
 
 namespace kv3tLv2
 {
-    inline constexpr const char* pluginUri = "urn:quillmark:kv3t";
-    inline constexpr const char* monoPluginUri = "urn:quillmark:kv3t:mono";
-    inline constexpr const char* stateProperty = "urn:quillmark:kv3t:StateString";
+    inline constexpr const char* pluginUri = ProductInfo::lv2Uri;
+    inline constexpr const char* monoPluginUri = ProductInfo::lv2MonoUri;
+    inline constexpr const char* stateProperty = ProductInfo::lv2StateProperty;
     inline constexpr double rate = 48000.0;
     inline constexpr int blockSize = 512;
 

@@ -174,7 +174,7 @@ TEST_F (Lv2Host, DescribesBothPlugins)
         lilv_node_free (name);
 
         auto* author = lilv_plugin_get_author_name (p);
-        EXPECT_STREQ (lilv_node_as_string (author), "Quillmark");
+        EXPECT_STREQ (lilv_node_as_string (author), ProductInfo::vendor);
         lilv_node_free (author);
 
         EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (p))), LV2_CORE__CompressorPlugin);

@@ -6,6 +6,7 @@
 #include "../helpers/snapshot_reference.h"
 #include "Parameters.h"
 #include "editor/PanelStyle.h"
+#include "Places.h"
 #include "editor/UserSettings.h"
 #include "lv2_ui_host.h"
 
@@ -50,7 +51,7 @@ TEST_F (Lv2Host, UiDrawsForTheHostsScaleTimesTheUsersZoom)
         EXPECT_EQ (ui.requestedSizes.back(), juce::Point<int> (3360, 990));
     }
 
-    UserSettings::getFile().deleteFile();
+    Places::settingsFile().deleteFile();
     folder.getFile().deleteRecursively();
 }
 

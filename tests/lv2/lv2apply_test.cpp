@@ -3,10 +3,10 @@
 // and stereo files at the rates in use, with a table of settings: the output must be
 // kv3t-render's with the same settings, once the latency that lv2apply leaves in is taken off.
 
+#include "../helpers/audio_files.h"
 #include "../helpers/process_facts.h"
 #include "Parameters.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "ProductInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -14,51 +14,14 @@
 
 namespace
 {
+    using namespace testing_kv3t;
+
     constexpr int latency = 4; // what the plug-in reports, in samples
     constexpr int seconds = 2;
 
-    /** Speech-like bursts of noise, loud enough to keep the leveler working, as 32-bit float. */
     void writeProgramme (const juce::File& file, int numChannels, double sampleRate)
     {
-        const auto numSamples = seconds * (int) sampleRate;
-        juce::AudioBuffer<float> audio (numChannels, numSamples);
-        juce::Random random (3);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < numSamples; ++i)
-                audio.setSample (ch, i, (float) (0.8 * std::abs (std::sin (3.0 * i / sampleRate))) * (random.nextFloat() * 2.0f - 1.0f));
-
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
-    }
-
-    juce::AudioBuffer<float> readAudio (const juce::File& file)
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
-
-        if (reader == nullptr)
-            return {};
-
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
-    }
-
-    /** Runs a program to its end; returns its exit status and what it printed. */
-    std::pair<int, juce::String> runProgram (const juce::StringArray& command)
-    {
-        juce::ChildProcess process;
-
-        if (! process.start (command))
-            return { -1, "cannot start " + command[0] };
-
-        const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        return { (int) process.getExitCode(), output };
+        ASSERT_TRUE (writeAudio (file, programme (numChannels, sampleRate, seconds), sampleRate));
     }
 }
 
@@ -80,11 +43,11 @@ TEST (Lv2Apply, ProcessesAFileAsTheRendererDoes)
     };
 
     const Case cases[] = {
-        { "urn:quillmark:kv3t", 2, 44100.0, { "gain", "62", "peakReduction", "60" }, { "--gain", "62", "--peak-reduction", "60" } },
-        { "urn:quillmark:kv3t", 2, 48000.0, {}, {} },
-        { "urn:quillmark:kv3t", 2, 96000.0, { "peakReduction", "85", "mode", "1", "gain", "35.5" }, { "--peak-reduction", "85", "--mode", "limit", "--gain", "35.5" } },
-        { "urn:quillmark:kv3t:mono", 1, 44100.0, { "peakReduction", "70", "power", "0" }, { "--peak-reduction", "70", "--power", "off" } },
-        { "urn:quillmark:kv3t:mono", 1, 96000.0, { "gain", "80", "mode", "1" }, { "--gain", "80", "--mode", "limit" } },
+        { ProductInfo::lv2Uri, 2, 44100.0, { "gain", "62", "peakReduction", "60" }, { "--gain", "62", "--peak-reduction", "60" } },
+        { ProductInfo::lv2Uri, 2, 48000.0, {}, {} },
+        { ProductInfo::lv2Uri, 2, 96000.0, { "peakReduction", "85", "mode", "1", "gain", "35.5" }, { "--peak-reduction", "85", "--mode", "limit", "--gain", "35.5" } },
+        { ProductInfo::lv2MonoUri, 1, 44100.0, { "peakReduction", "70", "power", "0" }, { "--peak-reduction", "70", "--power", "off" } },
+        { ProductInfo::lv2MonoUri, 1, 96000.0, { "gain", "80", "mode", "1" }, { "--gain", "80", "--mode", "limit" } },
     };
 
     const juce::TemporaryFile folder;

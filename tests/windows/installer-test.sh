@@ -5,9 +5,10 @@
 # folder), serves the VST3 host tests from where it installed, and uninstalls without leaving
 # anything of its own, but keeping the user's presets and settings. On a 32-bit Windows it
 # refuses and installs nothing.
-#   installer-test.sh SETUP_EXE STAGE VERSION TESTS_EXE PREFIX
+#   installer-test.sh SETUP_EXE STAGE PRODUCT_SH TESTS_EXE PREFIX
 set -uo pipefail
-setup=$1 stage=$2 version=$3 tests=$4
+setup=$1 stage=$2 product_sh=$3 tests=$4
+. "$product_sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # No Linux menu entries for the shortcuts.
 export WINEPREFIX=$5 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -140,8 +141,8 @@ before=$(listing)
 cp -r "$stage" "$work/earlier"
 echo "retired" >"$work/earlier/Presets/Retired.vstpreset"
 echo "retired" >"$work/earlier/CHANGES.txt"
-"$root/packaging/windows/make-installer.sh" "$work/earlier" 0.0.9 "$work/earlier-setup.exe" || fail "makensis failed"
-"$root/packaging/windows/make-installer.sh" "$stage" 99.0.0 "$work/later-setup.exe" || fail "makensis failed"
+"$root/packaging/windows/make-installer.sh" "$work/earlier" "$product_sh" "$work/earlier-setup.exe" 0.0.9 || fail "makensis failed"
+"$root/packaging/windows/make-installer.sh" "$stage" "$product_sh" "$work/later-setup.exe" 99.0.0 || fail "makensis failed"
 
 echo "== an earlier version, then this one over it"
 run "$work/earlier-setup.exe" /S || fail "the earlier installer failed"

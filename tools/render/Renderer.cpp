@@ -5,7 +5,7 @@
 #include "RenderOptions.h"
 #include "RenderSettings.h"
 #include "RenderStatistics.h"
-#include "UserManual.h"
+#include "Places.h"
 
 #include <cstdio>
 
@@ -237,7 +237,7 @@ int kv3tRender::run (const juce::StringArray& args)
 {
     if (args.isEmpty() || args.contains ("--help") || args.contains ("-h"))
     {
-        const auto manual = UserManual::find();
+        const auto manual = Places::manual();
         std::printf ("%s\nThe manual, on what each control does and how KV-3T behaves: %s\n", usage,
                      manual.existsAsFile() ? manual.getFullPathName().toRawUTF8()
                                            : "manual.html, which every KV-3T package carries (not installed here)");
