@@ -2,7 +2,8 @@
 # /usr/local or ~/.local for the archive's install.sh; the folders are Product.cmake's), and
 # the Debian package made by CPack:
 #
-#   lib/vst3/KV-3T.vst3, lib/lv2/KV-3T.lv2         the plug-ins
+#   lib/vst3/KV-3T.vst3, lib/lv2/KV-3T.lv2,
+#   lib/clap/KV-3T.clap                            the plug-ins
 #   share/vst3/presets/Quillmark/KV-3T             the factory presets, where VST3 hosts look
 #   bin/kv3t, bin/kv3t-render                      the standalone application, the renderer
 #   share/applications, share/icons, share/man     the desktop entry, its icon, manual pages
@@ -56,6 +57,8 @@ install (DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:KV3T_VST3,JUCE_PLUGIN_ARTEFAC
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install (DIRECTORY "$<TARGET_FILE_DIR:KV3T_LV2>" DESTINATION ${KV3T_LV2_DIR}
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install (FILES $<TARGET_FILE:KV3T_CLAP> DESTINATION ${KV3T_CLAP_DIR}
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install (DIRECTORY ${KV3T_PRESETS_DIR}/ DESTINATION ${KV3T_PRESETS_DIR_IN_PREFIX}/${KV3T_PRESET_SUBDIR} FILES_MATCHING PATTERN "*.vstpreset")
 install (PROGRAMS $<TARGET_FILE:KV3T_Standalone> DESTINATION bin RENAME ${KV3T_PACKAGE})
 install (PROGRAMS $<TARGET_FILE:kv3t-render> DESTINATION bin)
@@ -79,7 +82,7 @@ install (FILES
 # "cmake --install --strip" strips the binaries as Debian's tools do; the plug-ins' shared
 # objects are not installed as targets, so CMake's own stripping would miss them.
 set (installedBinaries ${KV3T_VST3_DIR}/${KV3T_PRODUCT}.vst3/Contents/x86_64-linux/${KV3T_PRODUCT}.so ${KV3T_LV2_DIR}/${KV3T_PRODUCT}.lv2/lib${KV3T_PRODUCT}.so
-                      bin/${KV3T_PACKAGE} bin/kv3t-render)
+                      ${KV3T_CLAP_DIR}/${KV3T_PRODUCT}.clap bin/${KV3T_PACKAGE} bin/kv3t-render)
 install (CODE "
     if (CMAKE_INSTALL_DO_STRIP)
         foreach (binary ${installedBinaries})
@@ -95,7 +98,7 @@ set (CPACK_PACKAGE_NAME ${KV3T_PACKAGE})
 set (CPACK_PACKAGE_VERSION ${KV3T_VERSION})
 set (CPACK_PACKAGE_VENDOR "${KV3T_VENDOR}")
 set (CPACK_PACKAGE_CONTACT "${KV3T_VENDOR} ${KV3T_PRODUCT} maintainers <maintainers@users.noreply.c-seed-8f124a3a.example>")
-set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "leveling amplifier audio plug-in (VST3, LV2) and tools")
+set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "leveling amplifier audio plug-in (VST3, LV2, CLAP) and tools")
 set (CPACK_OUTPUT_FILE_PREFIX packages)
 set (CPACK_PACKAGING_INSTALL_PREFIX ${KV3T_PACKAGE_PREFIX})
 set (CPACK_STRIP_FILES ON)
@@ -114,7 +117,8 @@ how hard the detector is driven, GAIN the make-up gain, a switch picks a
 gentle compression or a steep limiting curve, and a moving-coil VU meter
 shows the output level or the gain reduction.
 
-This package holds the VST3 and LV2 plug-ins for digital audio workstations,
-a standalone application that levels audio from the sound card through ALSA
-or JACK, and kv3t-render, which processes audio files from the command line.")
+This package holds the VST3, LV2 and CLAP plug-ins for digital audio
+workstations, a standalone application that levels audio from the sound card
+through ALSA or JACK, and kv3t-render, which processes audio files from the
+command line.")
 include (CPack)

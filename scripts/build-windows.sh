@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds KV-3T for Windows x64 with Debian's mingw-w64, in build-windows/: the VST3
-# bundle KV-3T.vst3, the standalone KV-3T.exe, kv3t-render.exe, the Windows tests, the zip
+# bundle KV-3T.vst3, the CLAP plug-in KV-3T.clap, the standalone KV-3T.exe, kv3t-render.exe, the Windows tests, the zip
 # build-windows/kv3t-VERSION-windows-x64.zip and the installer
 # build-windows/kv3t-VERSION-windows-x64-setup.exe. Installs what is missing first.
 #
@@ -73,7 +73,7 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE
     -DKV3T_BUILD_BENCHMARKS=OFF -DKV3T_FACEPLATE_TOOL="$root/build/kv3t-faceplate_artefacts/Release/kv3t-faceplate"
 cmake --build build-windows --parallel "$(nproc)"
 
-# The zip: the three binaries, stripped, the factory presets (the same files on every system,
+# The zip: the four binaries, stripped, the factory presets (the same files on every system,
 # as the Linux build wrote them), the manual, the README, the licence and the typefaces' licences.
 . build-windows/packaging/product.sh
 name=$package-$version-windows-x64
@@ -81,8 +81,8 @@ stage=build-windows/package/$name
 rm -rf build-windows/package
 mkdir -p "$stage/KV-3T.vst3" "$stage/fonts" "$stage/Presets"
 cp -r build-windows/KV3T_artefacts/Release/VST3/KV-3T.vst3/. "$stage/KV-3T.vst3/"
-cp build-windows/KV3T_artefacts/Release/Standalone/KV-3T.exe build-windows/tools/kv3t-render.exe "$stage/"
-x86_64-w64-mingw32-strip "$stage/KV-3T.vst3/Contents/x86_64-win/KV-3T.vst3" "$stage/KV-3T.exe" "$stage/kv3t-render.exe"
+cp build-windows/KV3T_artefacts/Release/Standalone/KV-3T.exe build-windows/KV3T_artefacts/Release/CLAP/KV-3T.clap build-windows/tools/kv3t-render.exe "$stage/"
+x86_64-w64-mingw32-strip "$stage/KV-3T.vst3/Contents/x86_64-win/KV-3T.vst3" "$stage/KV-3T.clap" "$stage/KV-3T.exe" "$stage/kv3t-render.exe"
 sed "s/@VERSION@/$version/" packaging/windows/README.txt | sed 's/$/\r/' > "$stage/README.txt"
 cp README.md build/manual/manual.html "$stage/"
 sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"

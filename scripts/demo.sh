@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds every format of KV-3T, installs the VST3 and
-# LV2 plug-ins and the factory presets, renders the demo clip through the plug-in with a level
-# plot, and takes a snapshot of the editor.
+# The main job: installs what is missing, builds every format of KV-3T, installs the VST3,
+# LV2 and CLAP plug-ins and the factory presets where the archive's install.sh puts them,
+# renders the demo clip through the plug-in with a level plot, and takes a snapshot of the
+# editor.
 #
-#   scripts/demo.sh            installs into ~/.vst3, ~/.lv2 and ~/.vst3/presets
-#   scripts/demo.sh --system   installs into /usr/local/lib/vst3, /usr/local/lib/lv2 and
-#                              /usr/local/share/vst3/presets (as root)
+#   scripts/demo.sh            installs into ~/.vst3, ~/.lv2, ~/.clap and ~/.vst3/presets
+#   scripts/demo.sh --system   installs into /usr/local/lib/vst3, /usr/local/lib/lv2,
+#                              /usr/local/lib/clap and /usr/local/share/vst3/presets (as root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,10 +28,11 @@ scripts/build.sh
 places "$installation"
 
 artefacts=build/KV3T_artefacts/Release
-mkdir -p "$vst3" "$lv2"
+mkdir -p "$vst3" "$lv2" "$clap"
 rm -rf "${vst3:?}/$product.vst3" "${lv2:?}/$product.lv2"
 cp -r "$artefacts/VST3/$product.vst3" "$vst3/"
 cp -r "$artefacts/LV2/$product.lv2" "$lv2/"
+cp "$artefacts/CLAP/$product.clap" "$clap/"
 mkdir -p "$presets/$preset_subdir"
 cp build/presets/*.vstpreset "$presets/$preset_subdir/"
 
@@ -46,6 +48,7 @@ cat <<DONE
 Installed:
   VST3        $vst3/$product.vst3
   LV2         $lv2/$product.lv2   (URIs $lv2_uri and $lv2_uri:mono)
+  CLAP        $clap/$product.clap
   presets     $presets/$preset_subdir
   Standalone  $artefacts/Standalone/$product
 Rendered:

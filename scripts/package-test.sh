@@ -2,9 +2,9 @@
 # Installs the packages that scripts/package.sh made on this machine, as a user would, and
 # checks what hosts and users then find; needs root (or sudo), as installing does.
 #
-# The Debian package, twice (the second time over itself): the VST3 and LV2 host tests find
-# and load the plug-in in /usr/lib/vst3 and /usr/lib/lv2 with nothing in ~/.vst3 or ~/.lv2
-# and no path given, and the factory presets are where VST3 hosts look for them; kv3t-render
+# The Debian package, twice (the second time over itself): the VST3, LV2 and CLAP host tests
+# find and load the plug-in in /usr/lib/vst3, /usr/lib/lv2 and /usr/lib/clap with nothing in
+# ~/.vst3, ~/.lv2 or ~/.clap and no path given, and the factory presets are where VST3 hosts look for them; kv3t-render
 # on PATH renders the demo clip exactly as the built one does;
 # "man kv3t-render" works; the manual is installed, and "kv3t-render --help" points to it; the
 # standalone application starts and quits. Then it is purged,
@@ -27,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
 # A user with nothing installed: an empty home, no plug-in paths of their own.
 export HOME="$work/home"
 mkdir -p "$HOME"
-unset LV2_PATH VST3_PATH
+unset LV2_PATH VST3_PATH CLAP_PATH
 
 fail() { echo "package test: $*" >&2; exit 1; }
 
@@ -38,7 +38,7 @@ check_presets() {
     done
 }
 
-for place in /usr/local/lib/vst3/KV-3T.vst3 /usr/local/lib/lv2/KV-3T.lv2; do
+for place in /usr/local/lib/vst3/KV-3T.vst3 /usr/local/lib/lv2/KV-3T.lv2 /usr/local/lib/clap/KV-3T.clap; do
     [ ! -e "$place" ] || fail "$place exists; the test needs the package to be the only KV-3T"
 done
 
@@ -46,12 +46,15 @@ build/tools/kv3t-render resources/demo/kv3t-demo.wav "$work/expected.wav" --quie
 
 # The plug-in as hosts find it, the renderer and the standalone application by name.
 check_installed() {
-    local vst3=$1 lv2=$2
+    local vst3=$1 lv2=$2 clap=$3
     KV3T_TEST_INSTALLED=1 "${display[@]}" build/tests/kv3t-host-tests_artefacts/Release/kv3t-host-tests \
         --gtest_brief=1 | tee "$work/vst3.log"
     grep -q "installed bundle: $vst3/KV-3T.vst3" "$work/vst3.log" || fail "the VST3 tests did not use $vst3"
     KV3T_TEST_INSTALLED=1 "${display[@]}" build/tests/kv3t-lv2-tests --gtest_brief=1 | tee "$work/lv2.log"
     grep -q "installed bundle: $lv2/KV-3T.lv2" "$work/lv2.log" || fail "the LV2 tests did not use $lv2"
+    # The CLAP tests but for the load cycles, which the test suite runs on the built module.
+    KV3T_TEST_INSTALLED=1 "${display[@]}" build/tests/kv3t-clap-tests --gtest_brief=1 --gtest_filter=-ClapLoadCycles.* | tee "$work/clap.log"
+    grep -q "installed module: $clap/KV-3T.clap" "$work/clap.log" || fail "the CLAP tests did not use $clap"
 
     rm -f "$work/rendered.wav"
     kv3t-render resources/demo/kv3t-demo.wav "$work/rendered.wav" --quiet > /dev/null
@@ -73,7 +76,7 @@ for round in 1 2; do
     echo "== Debian package, installation $round"
     $sudo apt-get install -y -qq --reinstall --no-install-recommends "./$deb" > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install failed"; }
     [ "$(command -v kv3t-render)" = /usr/bin/kv3t-render ] || fail "kv3t-render is not /usr/bin/kv3t-render"
-    check_installed /usr/lib/vst3 /usr/lib/lv2
+    check_installed /usr/lib/vst3 /usr/lib/lv2 /usr/lib/clap
     check_presets /usr/share/vst3/presets
     check_manual /usr/share/doc/kv3t/manual.html /usr/bin/kv3t-render
     MANWIDTH=80 man -P cat kv3t-render 2> /dev/null | grep -q -- "--peak-reduction N" || fail "man kv3t-render does not show the manual"
@@ -85,7 +88,7 @@ $sudo apt-get purge -y -qq kv3t > "$work/apt.log" 2>&1 || { cat "$work/apt.log";
 while read -r path; do
     [ ! -e "$path" ] || fail "$path is left after the package was removed"
 done < "$work/files"
-for place in /usr/lib/vst3/KV-3T.vst3 /usr/lib/lv2/KV-3T.lv2 /usr/share/doc/kv3t /usr/share/vst3/presets/Quillmark/KV-3T; do
+for place in /usr/lib/vst3/KV-3T.vst3 /usr/lib/lv2/KV-3T.lv2 /usr/lib/clap/KV-3T.clap /usr/share/doc/kv3t /usr/share/vst3/presets/Quillmark/KV-3T; do
     [ ! -e "$place" ] || fail "$place is left after the package was removed"
 done
 echo "== Debian package removed: none of its $(wc -l < "$work/files") files is left"
@@ -97,7 +100,7 @@ export PATH="$HOME/.local/bin:$PATH"
 before=$(find "$HOME" | sort)
 "$unpacked/install.sh"
 [ "$(command -v kv3t-render)" = "$HOME/.local/bin/kv3t-render" ] || fail "kv3t-render is not in ~/.local/bin"
-check_installed "$HOME/.vst3" "$HOME/.lv2"
+check_installed "$HOME/.vst3" "$HOME/.lv2" "$HOME/.clap"
 check_presets "$HOME/.vst3/presets"
 check_manual "$HOME/.local/share/doc/kv3t/manual.html" "$HOME/.local/bin/kv3t-render"
 MANPATH="$HOME/.local/share/man:" MANWIDTH=80 man -P cat kv3t-render 2> /dev/null | grep -q -- "--peak-reduction N" \
@@ -114,13 +117,14 @@ left=$(comm -13 <(echo "$before") <(find "$HOME" -not -path "$HOME/.config*" | s
 echo "== Archive, installed for every user"
 $sudo "$unpacked/install.sh" --system
 [ -x /usr/local/bin/kv3t-render ] && [ -f /usr/local/lib/vst3/KV-3T.vst3/Contents/x86_64-linux/KV-3T.so ] \
-    && [ -f /usr/local/lib/lv2/KV-3T.lv2/manifest.ttl ] || fail "install.sh --system did not install into /usr/local"
+    && [ -f /usr/local/lib/lv2/KV-3T.lv2/manifest.ttl ] && [ -f /usr/local/lib/clap/KV-3T.clap ] \
+    || fail "install.sh --system did not install into /usr/local"
 check_presets /usr/local/share/vst3/presets
 check_manual /usr/local/share/doc/kv3t/manual.html /usr/local/bin/kv3t-render
 /usr/local/bin/kv3t-render resources/demo/kv3t-demo.wav "$work/rendered.wav" --quiet > /dev/null
 cmp "$work/expected.wav" "$work/rendered.wav" || fail "/usr/local/bin/kv3t-render renders differently from the build"
 $sudo "$unpacked/uninstall.sh" --system
-for place in /usr/local/lib/vst3/KV-3T.vst3 /usr/local/lib/lv2/KV-3T.lv2 /usr/local/bin/kv3t /usr/local/bin/kv3t-render \
+for place in /usr/local/lib/vst3/KV-3T.vst3 /usr/local/lib/lv2/KV-3T.lv2 /usr/local/lib/clap/KV-3T.clap /usr/local/bin/kv3t /usr/local/bin/kv3t-render \
              /usr/local/share/applications/kv3t.desktop /usr/local/share/man/man1/kv3t-render.1.gz \
              /usr/local/share/vst3/presets/Quillmark/KV-3T /usr/local/share/doc/kv3t; do
     [ ! -e "$place" ] || fail "$place is left after uninstall.sh --system"

@@ -17,6 +17,15 @@ rm -f "$packages/${package}"_*.deb "$packages/${package}"-*.tar.gz
 (cd build && cpack --config CPackConfig.cmake > /dev/null)
 rm -rf "$packages/_CPack_Packages"
 deb="$packages/${package}_${version}_amd64.deb"
+
+# CPack gives the package maintainer scripts that run ldconfig when it holds a shared object in
+# a folder of /usr/lib, as KV-3T.clap in /usr/lib/clap is. A plug-in is no library for the
+# dynamic linker to know, and plug-in packages have no such scripts: they are taken out again.
+unpacked=$(mktemp -d)
+dpkg-deb -R "$deb" "$unpacked/root"
+rm -f "$unpacked/root/DEBIAN/postinst" "$unpacked/root/DEBIAN/postrm"
+dpkg-deb --root-owner-group --build "$unpacked/root" "$deb" > /dev/null
+rm -rf "$unpacked"
 echo "$deb"
 dpkg-deb --field "$deb" Depends
 # Lintian's errors and warnings fail the build; its informational notes are shown.
@@ -31,7 +40,7 @@ cmake --install build --prefix "$prefix" --strip > /dev/null
 cp packaging/archive/install.sh packaging/archive/uninstall.sh build/packaging/product.sh "$prefix/"
 
 # What the binaries need of the system, read from their symbol versions and libraries.
-binaries=("$prefix"/bin/* "$prefix/lib/vst3/$product.vst3/Contents/x86_64-linux/$product.so" "$prefix/lib/lv2/$product.lv2/lib$product.so")
+binaries=("$prefix"/bin/* "$prefix/lib/vst3/$product.vst3/Contents/x86_64-linux/$product.so" "$prefix/lib/lv2/$product.lv2/lib$product.so" "$prefix/lib/clap/$product.clap")
 newest() { objdump -T "${binaries[@]}" | grep -o "$1_[0-9.]*" | sort -uV | tail -n 1 | sed "s/$1_//"; }
 libraries=$(objdump -p "${binaries[@]}" | awk '/NEEDED/ { print $2 }' | sort -u | tr '\n' ' ')
 sed -e "s/@VERSION@/$version/g" -e "s/@GLIBC@/$(newest GLIBC)/g" -e "s/@GLIBCXX@/$(newest GLIBCXX)/g" \

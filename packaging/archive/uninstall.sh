@@ -20,6 +20,7 @@ case "${1:-}" in
 esac
 
 rm -rf "$vst3/$product.vst3" "$lv2/$product.lv2"
+rm -f "$clap/$product.clap"
 
 # The factory presets only: presets the user saved beside them stay, and so does their folder.
 for preset in "$here"/share/vst3/presets/"$preset_subdir"/*.vstpreset; do
@@ -33,4 +34,4 @@ rm -f "$prefix/bin/$package" "$prefix/bin/kv3t-render" \
       "$prefix/$doc_dir/manual.html"
 rmdir "$prefix/$doc_dir" 2> /dev/null || true
 
-echo "Removed $product from $vst3, $lv2 and $prefix."
+echo "Removed $product from $vst3, $lv2, $clap and $prefix."

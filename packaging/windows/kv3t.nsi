@@ -21,6 +21,7 @@ SetCompressor /SOLID lzma
 !include ${FILES}
 
 !define BUNDLE_DIR "$COMMONFILES64\VST3\${PRODUCT}.vst3"
+!define CLAP_DIR "$COMMONFILES64\CLAP"
 !define PRESET_DIR "$APPDATA\VST3 Presets\${PUBLISHER}\${PRODUCT}" ; $APPDATA is ProgramData for all users
 !define MENU_DIR "$SMPROGRAMS\${PRODUCT}"
 
@@ -127,6 +128,11 @@ Section "VST3 plug-in" SectionVst3
     CreateShortcut "${MENU_DIR}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\uninstall.exe"
 SectionEnd
 
+Section "CLAP plug-in" SectionClap
+    SetOutPath "${CLAP_DIR}"
+    File "${STAGE}/${PRODUCT}.clap"
+SectionEnd
+
 Section "Standalone application" SectionStandalone
     SetOutPath "$INSTDIR"
     File "${STAGE}/${PRODUCT}.exe"
@@ -153,6 +159,7 @@ SectionEnd
 Section "-Register with Windows"
     StrCpy $0 0
     !insertmacro AddSelectedSize ${SectionVst3}
+    !insertmacro AddSelectedSize ${SectionClap}
     !insertmacro AddSelectedSize ${SectionStandalone}
     !insertmacro AddSelectedSize ${SectionRenderer}
     !insertmacro AddSelectedSize ${SectionPresets}
@@ -172,6 +179,7 @@ SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionVst3} "The plug-in, in Common Files\VST3, where every VST3 host looks. Always installed."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SectionClap} "The CLAP plug-in, in Common Files\CLAP, where CLAP hosts look."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionStandalone} "${PRODUCT} as a program of its own, on your audio interface, with a Start-menu shortcut."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionRenderer} "kv3t-render.exe, which processes WAV files from the command line."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionPresets} "The factory presets, for your host's preset browser."
@@ -187,6 +195,8 @@ FunctionEnd
 Section "Uninstall"
     RMDir /r "${BUNDLE_DIR}"
     RMDir "$COMMONFILES64\VST3"
+    Delete "${CLAP_DIR}\${PRODUCT}.clap"
+    RMDir "${CLAP_DIR}"
 
     !insertmacro ProgramFiles RemoveProgramFile
     Delete "$INSTDIR\${PRODUCT}.exe"

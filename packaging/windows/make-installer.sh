@@ -14,10 +14,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 files=$(mktemp --suffix=.nsh)
 trap 'rm -f "$files"' EXIT
 
-# Every file of the stage's top folder and its sub-folders, but for the plug-in's bundle, the
-# presets and the two programs, which have components of their own.
+# Every file of the stage's top folder and its sub-folders, but for the plug-ins, the presets
+# and the two programs, which have components of their own.
 program_files=$(cd "$stage" && find . -type f ! -path "./$product.vst3/*" ! -path './Presets/*' \
-                    ! -name "$product.exe" ! -name kv3t-render.exe | sed 's|^\./||' | LC_ALL=C sort)
+                    ! -name "$product.exe" ! -name "$product.clap" ! -name kv3t-render.exe | sed 's|^\./||' | LC_ALL=C sort)
 {
     echo "!macro ProgramFiles action"
     while IFS= read -r path; do

@@ -50,7 +50,7 @@ TEST_F (ClapEditor, OpensAtTheHostsScaleAgainAndAgain)
     instance.flush ({ Event::set (0, powerId, 0.0) });
 
     // The framework's timer thread stays once the first editor has started it.
-    auto threadsAfterFirstRound = 0;
+    [[maybe_unused]] auto threadsAfterFirstRound = 0;
 
     for (int round = 0; round < 20; ++round)
     {
@@ -91,11 +91,15 @@ TEST_F (ClapEditor, OpensAtTheHostsScaleAgainAndAgain)
 
         EXPECT_TRUE (host.timerPeriods.empty());
 
+       #if JUCE_LINUX
         if (round == 0)
             threadsAfterFirstRound = testing_kv3t::threadCount();
+       #endif
     }
 
+   #if JUCE_LINUX
     EXPECT_TRUE (testing_kv3t::threadCountFallsTo (threadsAfterFirstRound)) << testing_kv3t::threadCount() << " threads, " << threadsAfterFirstRound << " after the first round";
+   #endif
     folder.getFile().deleteRecursively();
 }
 

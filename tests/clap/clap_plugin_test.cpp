@@ -90,6 +90,18 @@ namespace
 }
 
 //==============================================================================
+// Installed, KV-3T.clap lies in one of the folders where CLAP hosts look.
+TEST_F (Clap, FindsAnInstalledModuleWhereHostsLook)
+{
+    if (! testing_kv3t::testsInstalledPlugin())
+        GTEST_SKIP() << "tests the plug-in built here; KV3T_TEST_INSTALLED tests the installed one";
+
+    const juce::File found (modulePath());
+    EXPECT_NE (found, juce::File (KV3T_CLAP_MODULE));
+    EXPECT_TRUE (standardFolders().contains (found.getParentDirectory()));
+    std::printf ("installed module: %s\n", found.getFullPathName().toRawUTF8());
+}
+
 // A host's scan sees two plug-ins, stereo and mono, with identifiers under the project's
 // name, its vendor and version, and the features a host files them under.
 TEST_F (Clap, DescribesBothPlugins)

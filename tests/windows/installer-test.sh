@@ -25,6 +25,7 @@ fail() {
 
 drive=$WINEPREFIX/drive_c
 vst3=$drive/Program\ Files/Common\ Files/VST3
+clap=$drive/Program\ Files/Common\ Files/CLAP
 presets=$drive/ProgramData/VST3\ Presets/Quillmark/KV-3T
 menu=$drive/ProgramData/Microsoft/Windows/Start\ Menu/Programs/KV-3T
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KV-3T'
@@ -80,6 +81,7 @@ check_installed() {
     while IFS= read -r file; do
         case $file in
             KV-3T.vst3/*) target=$vst3/$file ;;
+            KV-3T.clap) target=$clap/$file ;;
             Presets/*) target=$presets/${file#Presets/} ;;
             *) target=$folder/$file ;;
         esac
@@ -96,8 +98,8 @@ check_installed() {
         || fail "kv3t-render.exe --help does not point to $windows_folder\manual.html"
 
     local copies
-    copies=$(cd "$drive" && find . \( -name KV-3T.exe -o -name KV-3T.vst3 -type d -o -name uninstall.exe -path '*KV-3T*' \) | wc -l)
-    [ "$copies" -eq 3 ] || fail "$copies copies of the programs, bundles and uninstallers, not one each: $(cd "$drive" && find . -name 'KV-3T*' -o -name uninstall.exe)"
+    copies=$(cd "$drive" && find . \( -name KV-3T.exe -o -name KV-3T.vst3 -type d -o -name KV-3T.clap -o -name uninstall.exe -path '*KV-3T*' \) | wc -l)
+    [ "$copies" -eq 4 ] || fail "$copies copies of the programs, bundles and uninstallers, not one each: $(cd "$drive" && find . -name 'KV-3T*' -o -name uninstall.exe)"
     wine reg query "$key" /reg:32 >/dev/null 2>&1 && fail "a second entry, in the 32-bit registry"
 
     local expected=(
@@ -118,7 +120,7 @@ check_installed() {
     # The installed size in KiB: what the files take, give or take the cluster rounding.
     local size actual
     size=$(($(registered EstimatedSize)))
-    actual=$(du -sk --apparent-size "$folder" "$vst3/KV-3T.vst3" "$presets" | awk '{ s += $1 } END { print s }')
+    actual=$(du -sk --apparent-size "$folder" "$vst3/KV-3T.vst3" "$clap/KV-3T.clap" "$presets" | awk '{ s += $1 } END { print s }')
     [ "$size" -ge $((actual * 9 / 10)) ] && [ "$size" -le $((actual * 11 / 10)) ] ||
         fail "EstimatedSize is $size KiB, the files take $actual KiB"
 }
