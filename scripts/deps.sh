@@ -11,6 +11,8 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
     libasound2-dev libjack-jackd2-dev
     lv2-dev liblilv-dev lilv-utils sordi
+    # the CLAP headers (dpf-source carries them)
+    dpf-source
     # tests, and the sanitizer and fuzzing builds
     libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev libsuil-dev jalv jackd2
     # packages, and checking them
