@@ -5,21 +5,30 @@
 #include <cstring>
 
 HostedProcessor::HostedProcessor (int channels)
-    : numChannels (juce::jlimit (1, 2, channels))
+    : processor (std::make_unique<KV3TProcessor>())
+    , numChannels (juce::jlimit (1, 2, channels))
 {
-    processor.setBusesLayout (KV3TProcessor::layoutFor (numChannels));
+    processor->setBusesLayout (KV3TProcessor::layoutFor (numChannels));
+}
+
+// The processor's parameter state runs a timer on the framework's message thread, which may be
+// a thread of its own: the processor goes while that thread is held, never during a callback.
+HostedProcessor::~HostedProcessor()
+{
+    const juce::MessageManagerLock messageThreadHeld;
+    processor.reset();
 }
 
 void HostedProcessor::prepare (double sampleRate, int maxBlockSize)
 {
     const auto blockSize = maxBlockSize > 0 ? juce::jmin (maxBlockSize, largestPreparedBlock) : defaultBlockSize;
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
 }
 
 void HostedProcessor::release()
 {
-    processor.releaseResources();
+    processor->releaseResources();
 }
 
 void HostedProcessor::process (const float* const* inputs, float* const* outputs, int start, int numSamples, bool bypassed) noexcept
@@ -41,7 +50,7 @@ void HostedProcessor::process (const float* const* inputs, float* const* outputs
     juce::AudioBuffer<float> buffer (channels.data(), numChannels, numSamples);
 
     if (bypassed)
-        processor.processBlockBypassed (buffer, noMidi);
+        processor->processBlockBypassed (buffer, noMidi);
     else
-        processor.processBlock (buffer, noMidi);
+        processor->processBlock (buffer, noMidi);
 }

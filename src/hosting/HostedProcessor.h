@@ -19,9 +19,10 @@ public:
 
     /** Mono for one channel, stereo for two. */
     explicit HostedProcessor (int numChannels);
+    ~HostedProcessor();
 
-    KV3TProcessor& getProcessor() noexcept { return processor; }
-    const KV3TProcessor& getProcessor() const noexcept { return processor; }
+    KV3TProcessor& getProcessor() noexcept { return *processor; }
+    const KV3TProcessor& getProcessor() const noexcept { return *processor; }
     int getNumChannels() const noexcept { return numChannels; }
 
     /** Prepares for a sample rate and the largest block the host states (0 for none). */
@@ -29,7 +30,7 @@ public:
     void release();
 
     /** The latency the processor reports once prepared, in samples. */
-    int getLatency() const { return processor.getLatencySamples(); }
+    int getLatency() const { return processor->getLatencySamples(); }
 
     /** Processes the samples from start to start + numSamples of the host's channels: the
         inputs (copied into the outputs, unless they are the same buffers) into the outputs,
@@ -39,7 +40,7 @@ public:
 
 private:
     FrameworkLifetime framework;
-    KV3TProcessor processor;
+    std::unique_ptr<KV3TProcessor> processor;
     const int numChannels;
     juce::MidiBuffer noMidi;
 

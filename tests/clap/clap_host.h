@@ -422,7 +422,8 @@ namespace kv3tClap
                                         auto& r = *static_cast<Reader*> (s->ctx);
                                         // A little at a time, as hosts' streams may give it.
                                         const auto count = std::min<uint64_t> ({ size, 77, r.bytes.size() - r.position });
-                                        std::memcpy (data, r.bytes.data() + r.position, (size_t) count);
+                                        if (count > 0)
+                                            std::memcpy (data, r.bytes.data() + r.position, (size_t) count);
                                         r.position += (size_t) count;
                                         return (int64_t) count;
                                     } };
