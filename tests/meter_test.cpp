@@ -5,6 +5,7 @@
 #include "helpers/editor_test_access.h"
 #include "helpers/image_helpers.h"
 #include "helpers/test_helpers.h"
+#include "helpers/ui_events.h"
 
 #include <gtest/gtest.h>
 
@@ -337,4 +338,46 @@ TEST_F (Meter, CachedRepaintsGiveExactlyTheDirectDrawing)
                 ASSERT_TRUE (samePixels (window, direct));
             }
     }
+}
+
+//==============================================================================
+// In a window on the display, as a host shows it: once the needle has come to rest and the lamp
+// has stopped changing, the editor draws nothing at all, with the inspector open too; when a
+// reading arrives, the needle moves with the next frame, and is drawn.
+TEST (MeterAtRest, DrawsNothingUntilTheReadingChanges)
+{
+    struct Window : public juce::Component
+    {
+        void paintOverChildren (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    KV3TProcessor processor;
+    prepare (processor, 48000.0, 512);
+    KV3TEditor editor (processor);
+    editor.setInspectorOpen (true);
+    Window window;
+    window.setOpaque (true);
+    window.addAndMakeVisible (editor);
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.setTopLeftPosition (0, 0);
+    DesktopWindow shown (window);
+
+    // The needle swings up to 0 VU, the gain reduction meter's rest, and settles.
+    runMessagesFor (4000);
+    window.paints = 0;
+    runMessagesFor (1000);
+    EXPECT_EQ (window.paints, 0);
+
+    // A signal arrives: the next frame moves the needle, and it is drawn.
+    KV3TEditorTestAccess view (editor);
+    const auto atRest = view.needlePosition();
+    processor.gainReductionDb = 6.0f;
+    view.tick();
+    EXPECT_LT (view.needlePosition(), atRest);
+    runMessagesFor (100);
+    EXPECT_GT (window.paints, 0);
+
+    editor.setInspectorOpen (false);
+    window.removeChildComponent (&editor);
 }

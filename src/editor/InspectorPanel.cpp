@@ -109,9 +109,14 @@ void InspectorPanel::update()
     for (int i = 0; i < count; ++i)
         history.add (incoming[(size_t) i], sampleRate);
 
+    // Without new records only the controls can have moved the curve.
     updateCurve();
-    updateNumbers();
-    scrollHistory();
+
+    if (count > 0 || shownValues.front().isEmpty())
+    {
+        updateNumbers();
+        scrollHistory();
+    }
 
     for (const auto& area : changedAreas)
         repaint (area);

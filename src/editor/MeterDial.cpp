@@ -31,9 +31,8 @@ namespace
     {
         const auto centreX = kFaceRect.getCentreX();
         const auto y0 = kFaceRect.getY(), y1 = kFaceRect.getBottom();
-        const auto centreColour = kFace.brighter (0.18f * lampLevel);
-        const auto edgeColour = kFace.darker (0.45f - 0.25f * lampLevel).withMultipliedSaturation (0.9f);
-        g.setGradientFill (juce::ColourGradient (centreColour, centreX, y1 + 10.0f, edgeColour, centreX, y0 - 40.0f, true));
+        const auto colours = MeterDial::faceColoursFor (lampLevel);
+        g.setGradientFill (juce::ColourGradient (colours.centre, centreX, y1 + 10.0f, colours.edge, centreX, y0 - 40.0f, true));
         g.fillRect (kFaceRect);
     }
 
@@ -227,6 +226,11 @@ namespace
 }
 
 //==============================================================================
+MeterDial::FaceColours MeterDial::faceColoursFor (float lampLevel)
+{
+    return { kFace.brighter (0.18f * lampLevel), kFace.darker (0.45f - 0.25f * lampLevel).withMultipliedSaturation (0.9f) };
+}
+
 juce::Point<float> MeterDial::pivot()
 {
     return { kFaceRect.getCentreX(), kFaceRect.getBottom() + 52.0f };

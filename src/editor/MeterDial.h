@@ -20,6 +20,18 @@ namespace MeterDial
     /** Draws the layers of the meter for a needle position and a lamp level. */
     void draw (juce::Graphics&, float needlePosition, float lampLevel, int layers = allLayers);
 
+    /** The face's colours at its centre and its edges, lit by the lamp: all that the lamp's
+        level changes of the dial. */
+    struct FaceColours
+    {
+        juce::Colour centre, edge;
+
+        bool operator== (const FaceColours& other) const noexcept { return centre == other.centre && edge == other.edge; }
+        bool operator!= (const FaceColours& other) const noexcept { return ! operator== (other); }
+    };
+
+    FaceColours faceColoursFor (float lampLevel);
+
     /** The needle turns about a pivot below the face; its shadow falls a little to the right
         and below it. */
     juce::Point<float> pivot();

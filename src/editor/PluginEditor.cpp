@@ -300,12 +300,17 @@ void KV3TEditor::updateMeter (float seconds)
     if (inspector != nullptr)
         inspector->update();
 
-    panel.repaint (kFaceRect.toNearestInt());
-    panel.repaint (VuMeter::lampArea);
+    // Only what would look different is drawn again: while the needle rests, nothing is.
+    if (meter.faceChanged())
+        panel.repaint (kFaceRect.toNearestInt());
+
+    if (meter.lampChanged())
+        panel.repaint (VuMeter::lampArea);
 
     // The framework's Windows windows repaint when the display's vertical blank is signalled
     // through DXGI, which Wine does not implement: under Wine (running Windows hosts on Linux)
-    // the editor would never be drawn again after its first paint. There it repaints each tick.
+    // the editor would never be drawn again after its first paint. There it draws what is due
+    // on each tick, and nothing when nothing is.
     if (repaintsOnTicks)
         if (auto* peer = getPeer())
             peer->performAnyPendingRepaintsNow();

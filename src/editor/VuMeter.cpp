@@ -13,6 +13,15 @@ namespace
     const juce::Rectangle<float> powerLampDot = powerLampSocket.reduced (2.0f);
     const juce::Colour lampOrange { 0xffff5a2a };
 
+    /** The lamp's glowing dot for a level of its glow: none once it has gone out. */
+    std::optional<juce::Colour> lampDotFor (float lampLevel)
+    {
+        if (lampLevel > 0.02f)
+            return lampOrange.withAlpha (lampLevel * 0.8f);
+
+        return {};
+    }
+
     // The output scales read 0 VU at -12 dBFS ("Output +10") or at -18 dBFS ("Output +4").
     constexpr float output10ZeroVuDbfs = -12.0f;
     constexpr float output4ZeroVuDbfs = -18.0f;
@@ -55,21 +64,36 @@ juce::String VuMeter::describe (Parameters::MeterSource source, float decibels, 
     return "Output " + sign + magnitude + " VU";
 }
 
-void VuMeter::paintLamp (juce::Graphics& g) const
+void VuMeter::paintLamp (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xff1a1a1a));
     g.fillEllipse (powerLampSocket);
 
-    if (ballistics.lampLevel > 0.02f)
+    const auto dot = lampDotFor (ballistics.lampLevel);
+
+    if (dot.has_value())
     {
-        g.setColour (lampOrange.withAlpha (ballistics.lampLevel * 0.8f));
+        g.setColour (*dot);
         g.fillEllipse (powerLampDot);
     }
+
+    if (g.getClipBounds().contains (lampArea))
+        shownLampDot = dot;
+}
+
+bool VuMeter::faceChanged() const noexcept
+{
+    return ! (ballistics.needlePosition == shownNeedlePosition) || MeterDial::faceColoursFor (ballistics.lampLevel) != shownFace;
+}
+
+bool VuMeter::lampChanged() const noexcept
+{
+    return lampDotFor (ballistics.lampLevel) != shownLampDot;
 }
 
 //==============================================================================
-// The meter is repainted 60 times a second. It is copied from the cached dial, and only in
-// bands along the needle is it drawn again: the cached face, the needle, then the shadows and
+// The meter is copied from the cached dial, and only in bands along the needle is it drawn
+// again: the cached face, the needle, then the shadows and
 // glass over it, exactly as the whole meter is drawn without the cache. The work is done in
 // device pixels, in a window-sized image, so that every clip edge lies on a whole pixel at any
 // display scale, and every layer is drawn where it lies in the window: the framework's
@@ -78,6 +102,12 @@ void VuMeter::paint (juce::Graphics& g)
 {
     if (! g.clipRegionIntersects (kFaceRect.toNearestInt()))
         return;
+
+    if (g.getClipBounds().contains (kFaceRect.toNearestInt()))
+    {
+        shownNeedlePosition = ballistics.needlePosition;
+        shownFace = MeterDial::faceColoursFor (ballistics.lampLevel);
+    }
 
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto deviceFace = kFaceRect * scale;
@@ -91,7 +121,7 @@ void VuMeter::paint (juce::Graphics& g)
         return;
     }
 
-    if (scale != dialScale || ballistics.lampLevel != dialLampLevel || ! dial.isValid())
+    if (scale != dialScale || MeterDial::faceColoursFor (ballistics.lampLevel) != dialColours || ! dial.isValid())
         renderDial (scale);
 
     // Copies part of the face from a cached image of it: just that part, for the framework
@@ -146,7 +176,7 @@ void VuMeter::renderDial (float scale)
     MeterDial::draw (device, ballistics.needlePosition, ballistics.lampLevel, MeterDial::glass);
     dial = frame.getClippedImage (face).createCopy();
     dialScale = scale;
-    dialLampLevel = ballistics.lampLevel;
+    dialColours = MeterDial::faceColoursFor (ballistics.lampLevel);
 }
 
 // Whole-pixel bands, one above the other, that hold the needle and its shadow with their

@@ -6,12 +6,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
+#include <optional>
+
 //==============================================================================
 /** The moving-coil VU meter and the power lamp beside it: what the needle reads, its
     ballistics (NeedleBallistics) and the dial (MeterDial), painted in editor coordinates.
 
-    The meter is repainted 60 times a second, so it keeps its dial in a cache and draws only
-    around the needle again; the pixels are exactly those of drawing the whole meter.
+    The meter keeps its dial in a cache and draws only around the needle again; the pixels are
+    exactly those of drawing the whole meter. The editor repaints the face and the lamp only
+    when they would look different from when they were last painted: while the needle rests,
+    nothing is drawn.
 */
 class VuMeter
 {
@@ -27,7 +32,12 @@ public:
 
     /** Paints the meter's face area from the cache, and the lamp. */
     void paint (juce::Graphics&);
-    void paintLamp (juce::Graphics&) const;
+    void paintLamp (juce::Graphics&);
+
+    /** Whether the face (the needle, or the colours the lamp lights it with) and the lamp
+        would look different now from when they were last painted whole. */
+    bool faceChanged() const noexcept;
+    bool lampChanged() const noexcept;
 
     /** Draws the whole meter without the cache. */
     void drawMeter (juce::Graphics&) const;
@@ -55,8 +65,14 @@ private:
     NeedleBallistics ballistics;
 
     // The meter without its needle, and its face alone, in device pixels, for the scale and
-    // lamp level they were drawn for: all but the needle changes only with the lamp. The
-    // window-sized image that each repaint of the meter is put together in.
+    // the face's colours they were drawn for: all but the needle changes only with the lamp.
+    // The window-sized image that each repaint of the meter is put together in.
     juce::Image dial, dialFace, frame;
-    float dialScale = 0.0f, dialLampLevel = -1.0f;
+    float dialScale = 0.0f;
+    MeterDial::FaceColours dialColours;
+
+    // What the face and the lamp showed when they were last painted whole.
+    float shownNeedlePosition = std::numeric_limits<float>::quiet_NaN();
+    MeterDial::FaceColours shownFace;
+    std::optional<juce::Colour> shownLampDot;
 };
