@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds every format of KV-3T, installs the VST3,
-# LV2 and CLAP plug-ins and the factory presets where the archive's install.sh puts them,
-# renders the demo clip through the plug-in with a level plot, and takes a snapshot of the
-# editor.
+# The main job: installs what is missing, builds every format of KV-3T (and nothing of the
+# test suite), installs the VST3, LV2 and CLAP plug-ins and the factory presets where the
+# archive's install.sh puts them, renders the demo clip through the plug-in with a level plot,
+# and takes a snapshot of the editor.
 #
 #   scripts/demo.sh            installs into ~/.vst3, ~/.lv2, ~/.clap and ~/.vst3/presets
 #   scripts/demo.sh --system   installs into /usr/local/lib/vst3, /usr/local/lib/lv2,
@@ -21,7 +21,8 @@ if [ "${1:-}" = "--system" ]; then
 fi
 
 scripts/deps.sh
-scripts/build.sh
+# The plug-ins, the standalone application, the programs this script runs and the presets.
+scripts/build.sh KV3T_VST3 KV3T_LV2 KV3T_CLAP KV3T_Standalone kv3t-render kv3t-snapshot KV3T_Presets
 
 # The places of the archive's install.sh.
 . build/packaging/product.sh

@@ -47,7 +47,7 @@ build/tools/kv3t-render resources/demo/kv3t-demo.wav "$work/expected.wav" --quie
 # The plug-in as hosts find it, the renderer and the standalone application by name.
 check_installed() {
     local vst3=$1 lv2=$2 clap=$3
-    KV3T_TEST_INSTALLED=1 "${display[@]}" build/tests/kv3t-host-tests_artefacts/Release/kv3t-host-tests \
+    KV3T_TEST_INSTALLED=1 "${display[@]}" build/tests/kv3t-host-tests \
         --gtest_brief=1 | tee "$work/vst3.log"
     grep -q "installed bundle: $vst3/KV-3T.vst3" "$work/vst3.log" || fail "the VST3 tests did not use $vst3"
     KV3T_TEST_INSTALLED=1 "${display[@]}" build/tests/kv3t-lv2-tests --gtest_brief=1 | tee "$work/lv2.log"

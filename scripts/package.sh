@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
-scripts/build.sh
+# What the packages hold.
+scripts/build.sh KV3T_VST3 KV3T_LV2 KV3T_CLAP KV3T_Standalone kv3t-render kv3t-install-files kv3t-manual KV3T_Presets
 
 . build/packaging/product.sh
 packages="$PWD/build/packages"

@@ -25,10 +25,10 @@ namespace kv3tHost
             for (const auto& path : format.searchPathsForPlugins (format.getDefaultLocationsToSearch(), true, false))
             {
                 // On Windows the search yields the module inside the bundle.
-                const juce::File found (path);
+                const juce::File candidate (path);
 
-                if (found.getFileName() == "KV-3T.vst3")
-                    return (found.existsAsFile() ? found.getParentDirectory().getParentDirectory().getParentDirectory() : found)
+                if (candidate.getFileName() == "KV-3T.vst3")
+                    return (candidate.existsAsFile() ? candidate.getParentDirectory().getParentDirectory().getParentDirectory() : candidate)
                         .getFullPathName().toStdString();
             }
 

@@ -120,7 +120,9 @@ TEST (VST3Host, ProcessesTheSignalTableTheSameOnEverySystem)
     const auto out = writtenReferences();
 
     if (out != juce::File())
+    {
         ASSERT_TRUE (out.createDirectory());
+    }
 
     float largestDifference = 0.0f;
 
@@ -139,7 +141,9 @@ TEST (VST3Host, ProcessesTheSignalTableTheSameOnEverySystem)
         const auto fileName = juce::String (c.name) + ".f32";
 
         if (out != juce::File())
+        {
             ASSERT_TRUE (out.getChildFile (fileName).replaceWithData (output.data(), output.size() * sizeof (float)));
+        }
 
        #ifdef KV3T_REFERENCE_DIR
         juce::MemoryBlock expected;
@@ -178,7 +182,9 @@ TEST (VST3Host, SavesTheSameStateOnEverySystem)
     EXPECT_EQ (again, state);
 
     if (const auto out = writtenReferences(); out != juce::File())
+    {
         ASSERT_TRUE (out.createDirectory() && out.getChildFile ("state.bin").replaceWithData (state.getData(), state.getSize()));
+    }
 
    #ifdef KV3T_REFERENCE_DIR
     juce::MemoryBlock expected;
