@@ -2,6 +2,7 @@
 // area as the 60 Hz timer asks for it, one frame of the open inspector, and one full paint, at
 // display scales of 100, 150 and 200 %.
 
+#include "editor_window_bench.h"
 #include "editor/PanelStyle.h"
 #include "editor/PluginEditor.h"
 #include "helpers/editor_test_access.h"
@@ -101,6 +102,10 @@ BENCHMARK_CAPTURE (repaint, wholeEditor, juce::Rectangle<int> (PanelStyle::kEdit
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
+
+    if (argc == 2 && juce::String (argv[1]) == firstOpeningArgument)
+        return openEditorOnceAndReport();
+
     benchmark::Initialize (&argc, argv);
 
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

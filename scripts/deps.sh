@@ -13,6 +13,8 @@ packages=(
     lv2-dev liblilv-dev lilv-utils sordi
     # the CLAP headers (dpf-source carries them)
     dpf-source
+    # the benchmarks' peer: a plain stereo compressor as an LV2 plug-in
+    lsp-plugins-lv2
     # tests, and the sanitizer and fuzzing builds
     libgtest-dev libbenchmark-dev xvfb xauth libxtst-dev libsuil-dev jalv jackd2
     # packages, and checking them
