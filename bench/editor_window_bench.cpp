@@ -9,6 +9,8 @@
 
 #include "editor_window_bench.h"
 
+#include "helpers/display.h"
+#include "helpers/ui_events.h"
 #include "processor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +20,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace
 {
@@ -39,6 +40,7 @@ namespace
         explicit HostWindow (juce::AudioProcessorEditor& e)
             : editor (e)
         {
+            testing_kv3t::behaveAsAHostOnTheDisplay();
             setOpaque (true);
             addAndMakeVisible (editor);
             setSize (editor.getWidth(), editor.getHeight());
@@ -52,25 +54,21 @@ namespace
         int paints = 0;
     };
 
-    /** Runs the message loop for a while, or until a condition holds. */
+    /** Runs the message loop as a host's event loop does, waiting for the next event, for a
+        while or until a condition holds. */
     void runMessageLoop (int milliseconds, std::function<bool()> done = {})
     {
-        struct Stopper : public juce::Timer
+        // Wakes the loop when the time is up, or often enough to see the condition hold.
+        struct Alarm : public juce::Timer
         {
-            void timerCallback() override
-            {
-                if (juce::Time::getMillisecondCounter() >= end || (done && done()))
-                    juce::MessageManager::getInstance()->stopDispatchLoop();
-            }
+            void timerCallback() override {}
+        } alarm;
 
-            juce::uint32 end = 0;
-            std::function<bool()> done;
-        } stopper;
+        alarm.startTimer (done ? 1 : milliseconds);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
 
-        stopper.end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        stopper.done = std::move (done);
-        stopper.startTimer (done ? 1 : milliseconds);
-        juce::MessageManager::getInstance()->runDispatchLoop();
+        while (juce::Time::getMillisecondCounter() < end && ! (done && done()))
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
 
     /** A host's audio thread: a block every block's time, of silence or of music. */

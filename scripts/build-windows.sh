@@ -70,7 +70,7 @@ fi
 cmake --build build --parallel "$(nproc)" --target kv3t-faceplate kv3t-host-tests kv3t-render kv3t-snapshot KV3T_Presets kv3t-manual
 
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DKV3T_BUILD_BENCHMARKS=OFF -DKV3T_FACEPLATE_TOOL="$root/build/kv3t-faceplate_artefacts/Release/kv3t-faceplate"
+    -DKV3T_BUILD_BENCHMARKS=OFF -DKV3T_FACEPLATE_TOOL="$root/build/kv3t-faceplate"
 cmake --build build-windows --parallel "$(nproc)"
 
 # The zip: the four binaries, stripped, the factory presets (the same files on every system,

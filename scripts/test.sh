@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds KV-3T and runs the whole test suite through CTest: first the normal Release build;
-# then its packages are made, installed on this machine, tested and removed again (this
-# needs root or sudo); then the Windows build, whose tests run under Wine; then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer,
-# which also runs the state fuzzer for a minute, and last the concurrency tests built with
-# ThreadSanitizer. "--quick" runs the first part only. The editor's tests open windows, so the suite runs on a
-# virtual display, large enough for three editors at twice their size one above the other,
-# so that tests running side by side do not cover the windows that others read back.
+# Builds KV-3T and runs the whole test suite through CTest: first the normal Release build
+# (with a soak of ten minutes of audio); then its packages are made, installed on this machine, tested
+# and removed again (this needs root or sudo); then the Windows build, whose tests run under
+# Wine; then a clang build with AddressSanitizer and UndefinedBehaviorSanitizer, which also
+# runs the two fuzzers (saved states, files for kv3t-render) for a minute each; and last the
+# concurrency tests built with ThreadSanitizer. "--quick" runs the first part only. The
+# editor's tests open windows, so the suite runs on a virtual display, large enough for three
+# editors at twice their size one above the other, so that tests running side by side do not
+# cover the windows that others read back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -3,7 +3,6 @@
 
 #include "editor/Faceplate.h"
 #include "editor/FaceplateImages.h"
-#include "helpers/editor_test_access.h"
 #include "helpers/image_helpers.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +29,10 @@ namespace
         return render (width, height, [&] (juce::Graphics& g) { Faceplate::brushedMetal (g, area, juce::Colour (0xff97999b), rng, density); });
     }
 
-    /** The faceplate as an editor shows it. */
+    /** The design's image, as editors at twice the editor's size share it. */
     juce::Image faceplate()
     {
-        KV3TProcessor processor;
-        KV3TEditor editor (processor);
-        return KV3TEditorTestAccess (editor).background();
+        return FaceplateImages::shared (2.0f);
     }
 }
 
@@ -196,18 +193,24 @@ TEST (Faceplate, IsATwiceSizeImageRenderedIdenticallyEachTime)
     EXPECT_TRUE (samePixels (image, FaceplateImages::render()));
 }
 
-// The build renders the design's image with this code and embeds it, and editors show that
-// one: it must be what a fresh render gives, pixel for pixel.
-TEST (Faceplate, EmbeddedImageIsAFreshRender)
+// The build renders the design's image with this code and embeds it, with its reduction to the
+// editor's size, and editors show those: they must be what a fresh render gives, pixel for pixel.
+TEST (Faceplate, EmbeddedImagesAreAFreshRender)
 {
-    const auto embedded = FaceplateImages::loadEmbedded();
+    const auto embedded = FaceplateImages::loadEmbedded (2.0f);
+    const auto atEditorSize = FaceplateImages::loadEmbedded (1.0f);
 
    #if KV3T_EMBEDDED_FACEPLATE
-    ASSERT_TRUE (embedded.isValid());
+    ASSERT_TRUE (embedded.isValid() && atEditorSize.isValid());
     EXPECT_EQ (embedded.getFormat(), juce::Image::ARGB);
-    EXPECT_TRUE (samePixels (embedded, FaceplateImages::render()));
+    EXPECT_EQ (atEditorSize.getFormat(), juce::Image::ARGB);
+    const auto fresh = FaceplateImages::render();
+    EXPECT_TRUE (samePixels (embedded, fresh));
+    EXPECT_TRUE (samePixels (atEditorSize, FaceplateImages::reducedToEditorSize (fresh)));
+    EXPECT_FALSE (FaceplateImages::loadEmbedded (1.5f).isValid()); // drawn for its scale instead
    #else
     EXPECT_FALSE (embedded.isValid()); // a build that could not render it draws it instead
+    EXPECT_FALSE (atEditorSize.isValid());
    #endif
 }
 

@@ -325,10 +325,10 @@ TEST_F (Meter, CachedRepaintsGiveExactlyTheDirectDrawing)
 
                 auto direct = window.createCopy();
                 paintAt (direct, scale, faceRect, [&] (juce::Graphics& g) {
-                    // The faceplate as the editor shows it: the design's image at scale 1,
-                    // else one rendered for the scale.
+                    // The faceplate as the editor shows it: the design's image reduced at
+                    // scale 1, else one rendered for the scale.
                     if (scale == 1.0f)
-                        g.drawImage (view.background(), editor->getLocalBounds().toFloat());
+                        g.drawImage (FaceplateImages::shared (2.0f), editor->getLocalBounds().toFloat());
                     else
                         g.drawImageTransformed (FaceplateImages::shared (scale), juce::AffineTransform::scale (1.0f / scale));
 

@@ -1,8 +1,9 @@
 // Renders the faceplate at twice the editor's size, the design's own image, and writes it as
 // a C++ source file holding the picture PNG-compressed, in an upper and a lower half that
-// can be decoded at the same time. The build compiles that into the plug-in, so that an
-// editor opening for the first time need not draw the faceplate; the drawing code is the
-// plug-in's own, so the picture is the same.
+// can be decoded at the same time, and the picture reduced to the editor's size as its
+// compressed pixels, which are read back faster than any PNG decodes. The build compiles that
+// into the plug-in, so that an editor opening for the first time need not draw the faceplate;
+// the drawing code is the plug-in's own, so the picture is the same.
 //
 // With --outlines it writes the panel's typefaces as this machine's FreeType reads them
 // instead, as glyph outlines, which the Windows build embeds (see PanelTypefaces).
@@ -29,14 +30,47 @@ namespace
         source << "\n    };\n\n    extern const std::size_t " << name << "Size = sizeof (" << name << ");\n";
     }
 
-    /** The faceplate's source: the image as PNG, in two halves. */
+    /** Whether every pixel of an image is opaque, as an image kept as RGB must be. */
+    bool isOpaque (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() != 0xff)
+                    return false;
+
+        return true;
+    }
+
+    /** An image's pixels as they lie in memory, row by row, zlib-compressed: what is read
+        back is exactly what was written, partly transparent edges included. */
+    juce::MemoryBlock compressedPixels (const juce::Image& image)
+    {
+        juce::MemoryOutputStream compressed;
+
+        {
+            juce::GZIPCompressorOutputStream zlib (compressed, 9);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                zlib.write (pixels.getLinePointer (y), (size_t) (pixels.width * pixels.pixelStride));
+        }
+
+        return compressed.getMemoryBlock();
+    }
+
+    /** The faceplate's source: the design's image as PNG in two halves, opaque and so kept as
+        RGB, and its reduction to the editor's size as pixels. */
     bool writeFaceplateSource (juce::OutputStream& source)
     {
-        // Opaque, so kept as RGB.
-        const auto image = FaceplateImages::render().convertedToFormat (juce::Image::RGB);
+        const auto design = FaceplateImages::render();
+
+        if (! isOpaque (design))
+            return false;
+
+        const auto image = design.convertedToFormat (juce::Image::RGB);
         const auto upperHeight = image.getHeight() / 2;
 
-        source << "// Written by kv3t-faceplate at build time: the faceplate at twice the editor's size.\n\n"
+        source << "// Written by kv3t-faceplate at build time: the faceplate at twice the editor's size, and at its size.\n\n"
                   "#include <cstddef>\n\n"
                   "namespace FaceplateImages::Embedded\n{\n";
 
@@ -51,6 +85,8 @@ namespace
             writeArray (source, name, png.getData(), png.getDataSize());
         }
 
+        const auto atEditorSize = compressedPixels (FaceplateImages::reducedToEditorSize (design));
+        writeArray (source, "atEditorSize", atEditorSize.getData(), atEditorSize.getSize());
         source << "}\n";
         return true;
     }

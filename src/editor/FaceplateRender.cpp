@@ -47,3 +47,11 @@ juce::Image FaceplateImages::render (float scale)
     Faceplate::drawMarkings (g, rng);
     return image;
 }
+
+juce::Image FaceplateImages::reducedToEditorSize (const juce::Image& design)
+{
+    juce::Image image (juce::Image::ARGB, kEditorWidth, kEditorHeight, true);
+    juce::Graphics g (image);
+    g.drawImage (design, image.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    return image;
+}

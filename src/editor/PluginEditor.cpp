@@ -27,17 +27,22 @@ namespace
     // as it would after this long.
     constexpr float longestMeterStep = 0.5f;
 
-    /** The shared faceplate, made on another thread, or on this one where no thread can be had. */
+    /** The shared faceplate for the scale of the display the editor most likely opens on,
+        made on another thread, or on this one where no thread can be had. On another display
+        the first paint makes the one it needs. */
     std::future<juce::Image> loadFaceplate()
     {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        const auto scale = display != nullptr ? (float) display->scale : 1.0f;
+
         try
         {
-            return std::async (std::launch::async, [] { return FaceplateImages::shared(); });
+            return std::async (std::launch::async, [scale] { return FaceplateImages::shared (scale); });
         }
         catch (const std::system_error&)
         {
             std::promise<juce::Image> loaded;
-            loaded.set_value (FaceplateImages::shared());
+            loaded.set_value (FaceplateImages::shared (scale));
             return loaded.get_future();
         }
     }
@@ -105,8 +110,9 @@ KV3TEditor::KV3TEditor (KV3TProcessor& p)
     // beside the controls of a window does.
     panel.setWantsKeyboardFocus (true);
 
-    setZoom (UserSettings::loadZoom());
-    showInspector (UserSettings::loadInspectorOpen());
+    const auto settings = UserSettings::load();
+    setZoom (settings.zoom);
+    showInspector (settings.inspectorOpen);
     renderBackground();
     startTimerHz (meterFramesPerSecond);
 }

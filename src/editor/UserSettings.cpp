@@ -18,39 +18,7 @@ namespace
         return std::find (UserSettings::zoomChoices.begin(), UserSettings::zoomChoices.end(), percent) != UserSettings::zoomChoices.end();
     }
 
-    struct Settings
-    {
-        int zoom = UserSettings::defaultZoom;
-        bool inspectorOpen = false;
-    };
-
-    Settings load()
-    {
-        Settings settings;
-        const auto file = Places::settingsFile();
-
-        if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-            return settings;
-
-        // The file is one empty element; the reader accepts one cut off before its end, which
-        // may hold a value cut short, so the end is checked here.
-        const auto text = file.loadFileAsString();
-
-        if (! text.trimEnd().endsWith ("/>"))
-            return settings;
-
-        if (const auto xml = juce::parseXMLIfTagMatches (text, rootTag))
-        {
-            if (const auto zoom = xml->getIntAttribute (zoomAttribute); isZoomChoice (zoom))
-                settings.zoom = zoom;
-
-            settings.inspectorOpen = xml->getStringAttribute (inspectorAttribute) == "open";
-        }
-
-        return settings;
-    }
-
-    bool save (const Settings& settings)
+    bool save (const UserSettings::Settings& settings)
     {
         const auto file = Places::settingsFile();
 
@@ -66,9 +34,30 @@ namespace
     }
 }
 
-int UserSettings::loadZoom()
+UserSettings::Settings UserSettings::load()
 {
-    return load().zoom;
+    Settings settings;
+    const auto file = Places::settingsFile();
+
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+        return settings;
+
+    // The file is one empty element; the reader accepts one cut off before its end, which
+    // may hold a value cut short, so the end is checked here.
+    const auto text = file.loadFileAsString();
+
+    if (! text.trimEnd().endsWith ("/>"))
+        return settings;
+
+    if (const auto xml = juce::parseXMLIfTagMatches (text, rootTag))
+    {
+        if (const auto zoom = xml->getIntAttribute (zoomAttribute); isZoomChoice (zoom))
+            settings.zoom = zoom;
+
+        settings.inspectorOpen = xml->getStringAttribute (inspectorAttribute) == "open";
+    }
+
+    return settings;
 }
 
 bool UserSettings::saveZoom (int percent)
@@ -78,11 +67,6 @@ bool UserSettings::saveZoom (int percent)
     auto settings = load();
     settings.zoom = percent;
     return save (settings);
-}
-
-bool UserSettings::loadInspectorOpen()
-{
-    return load().inspectorOpen;
 }
 
 bool UserSettings::saveInspectorOpen (bool open)

@@ -15,13 +15,18 @@ namespace UserSettings
     inline constexpr std::array<int, 5> zoomChoices { 75, 100, 125, 150, 200 };
     inline constexpr int defaultZoom = 100;
 
-    /** One of zoomChoices: the saved one, or the default. */
-    int loadZoom();
+    struct Settings
+    {
+        int zoom = defaultZoom;         // one of zoomChoices
+        bool inspectorOpen = false;
+    };
+
+    /** The saved choices, read in one go, or the defaults. */
+    Settings load();
 
     /** Saves a zoom, which must be one of zoomChoices; false if the file cannot be written. */
     bool saveZoom (int percent);
 
-    /** Whether the inspector is open: the saved choice, or closed. */
-    bool loadInspectorOpen();
+    /** Saves whether the inspector is open; false if the file cannot be written. */
     bool saveInspectorOpen (bool open);
 }

@@ -27,7 +27,6 @@ public:
     int timerInterval() const { return editor.getTimerInterval(); }
 
     void drawMeter (juce::Graphics& g) { editor.meter.drawMeter (g); }
-    const juce::Image& background() const { return editor.background; }
 
     juce::Slider& gainKnob() { return editor.gainKnob; }
     juce::Slider& peakReductionKnob() { return editor.peakReductionKnob; }
