@@ -67,7 +67,7 @@ juce::Image FaceplateImages::loadEmbedded (float scale)
 
     juce::Image upper, lower;
     ImageRows::runSideBySide ([&] { upper = decode (Embedded::upperHalf, Embedded::upperHalfSize); },
-                   [&] { lower = decode (Embedded::lowerHalf, Embedded::lowerHalfSize); });
+                              [&] { lower = decode (Embedded::lowerHalf, Embedded::lowerHalfSize); });
 
     if (! upper.isValid() || ! lower.isValid() || upper.getWidth() != lower.getWidth())
         return {};

@@ -39,7 +39,7 @@ juce::Image FaceplateImages::render (float scale)
     juce::Random rng;
 
     ImageRows::runSideBySide ([&] { rng = drawMetalworkRows (image, upperRows, seeded); },
-                   [&] { drawMetalworkRows (lowerHalf, lowerRows, seeded); });
+                              [&] { drawMetalworkRows (lowerHalf, lowerRows, seeded); });
     ImageRows::copyRows (lowerHalf, lowerRows.getY(), image, lowerRows.getY(), lowerRows.getHeight());
 
     juce::Graphics g (image);
